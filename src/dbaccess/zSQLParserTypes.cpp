@@ -203,19 +203,50 @@ bool TVELSQLParser::ReadTypedComputedColumn(int start, TVELAttribute& attribute,
   return true;
 }
 
-void TVELSQLParser::ParseDataType(int start, TVELAttribute* attribute, std::span<std::string> tokens,
-                                  TVELDomain* domain) {
-  if (start < 0) throw EVELListIndexError(start);
-  if (start >= static_cast<int>(tokens.size())) return;
-  auto typeWord = [this](const std::string& token) { return UnquoteIdentifier(ExpandStringRefs(UpperCase(token))); };
+namespace {
+
+// What ParseDataType has read of one declaration so far; each of its steps
+// below fills a part.
+struct TTypeReading {
+  TTypeClause Clause;
+  // The type's name as written, for a domain of that name.
+  std::string DomainName;
+  // The last word of the type's name.
+  int Last = 0;
+  // The parentheses after the name; Close is -1 without them.
+  int Open = -1;
+  int Close = -1;
+  // The last token of the name, its parentheses and time zone words.
+  int TypeLast = 0;
+  // Where the clauses after the type begin.
+  int TypeEnd = 0;
+  bool Listed = true;
+  bool ZeroLength = false;
+  bool ComputedColumn = false;
+  // The declaration as the model keeps it written, where it does so.
+  std::string Written;
+  bool KeptDeclared = false;
+  std::string ShortSegmentSize;
+};
+
+const TSLDatatypes* TargetTypes(const TVELSQLParser& parser) {
+  return parser.Model != nullptr ? parser.Model->DataTypes.get() : nullptr;
+}
+
+// The type's name of up to four words, and brackets of an array written
+// inside or after them.
+void ReadTypeName(const TVELSQLParser& parser, std::span<std::string> tokens, int start, TTypeReading& reading) {
+  auto typeWord = [&parser](const std::string& token) {
+    return UnquoteIdentifier(parser.ExpandStringRefs(UpperCase(token)));
+  };
   // A domain is looked up by the name as written: upper-cased, "ınteger"
   // would be "INTEGER" and find the type's name, not the domain's.
-  auto writtenWord = [this](const std::string& token) { return UnquoteIdentifier(ExpandStringRefs(token)); };
-
-  MergeArrayBounds(tokens, start);
-  TTypeClause clause;
-  std::string domainName;
-  int last = start;
+  auto writtenWord = [&parser](const std::string& token) {
+    return UnquoteIdentifier(parser.ExpandStringRefs(token));
+  };
+  TTypeClause& clause = reading.Clause;
+  std::string& domainName = reading.DomainName;
+  reading.Last = start;
   const int next = NextNonBlankAfter(start, tokens);
   if (next < 0) {
     clause.TypeName = typeWord(tokens[start]);
@@ -226,61 +257,67 @@ void TVELSQLParser::ParseDataType(int start, TVELAttribute* attribute, std::span
       clause.TypeName.resize(open);
       domainName.resize(std::min(domainName.size(), domainName.find('[')));
     }
+    return;
+  }
+  const std::string own = parser.ExpandStringRefs(tokens[start]);
+  const std::size_t open = own.find('['), close = own.find(']');
+  const std::string nextText = parser.ExpandStringRefs(tokens[next]);
+  if (open != std::string::npos && open >= 1 && close != std::string::npos && close >= 2) {
+    clause.ArrayOptions = UpperCase(std::string_view(own).substr(open));
+    tokens[start] = own.substr(0, open);
+  } else if (nextText.find('[') != std::string::npos && nextText.find(']') != std::string::npos) {
+    // The brackets may follow the type's last word: character varying[].
+    const std::size_t bracket = nextText.find('[');
+    clause.ArrayOptions = nextText.substr(bracket);
+    if (bracket == 0) tokens[next].clear();
+    else tokens[next] = nextText.substr(0, bracket);
   } else {
-    const std::string own = ExpandStringRefs(tokens[start]);
-    const std::size_t open = own.find('['), close = own.find(']');
-    const std::string nextText = ExpandStringRefs(tokens[next]);
-    if (open != std::string::npos && open >= 1 && close != std::string::npos && close >= 2) {
-      clause.ArrayOptions = UpperCase(std::string_view(own).substr(open));
-      tokens[start] = own.substr(0, open);
-    } else if (nextText.find('[') != std::string::npos && nextText.find(']') != std::string::npos) {
-      // The brackets may follow the type's last word: character varying[].
-      const std::size_t bracket = nextText.find('[');
-      clause.ArrayOptions = nextText.substr(bracket);
-      if (bracket == 0) tokens[next].clear();
-      else tokens[next] = nextText.substr(0, bracket);
-    } else {
-      const int bracket = FindTokenContaining("[", next, tokens);
-      if (bracket >= 0 && tokens[bracket].find(']') != std::string::npos) {
-        clause.ArrayOptions = ExpandStringRefs(tokens[bracket]);
-        tokens[bracket].clear();
-      }
-    }
-    const std::string single = typeWord(tokens[start]);
-    const std::string twoWords = single + " " + typeWord(tokens[next]);
-    const TSLDatatypes* types = Model != nullptr ? Model->DataTypes.get() : nullptr;
-    // Three words name a type too (BLOB SUB_TYPE TEXT, a text BLOB, not a
-    // BLOB of bytes); the longest name the target's list knows wins.
-    const int third = NextNonBlankAfter(next, tokens);
-    const std::string threeWords = third < 0 ? std::string() : twoWords + " " + typeWord(tokens[third]);
-    // ... and four (TIME WITH TIME ZONE).
-    const int fourth = third < 0 ? -1 : NextNonBlankAfter(third, tokens);
-    const std::string fourWords = fourth < 0 ? std::string() : threeWords + " " + typeWord(tokens[fourth]);
-    if (types != nullptr && fourth >= 0 && types->IndexOfTypeName(fourWords) >= 0) {
-      clause.TypeName = fourWords;
-      domainName = writtenWord(tokens[start]) + " " + writtenWord(tokens[next]) + " " + writtenWord(tokens[third]) +
-                   " " + writtenWord(tokens[fourth]);
-      last = fourth;
-    } else if (types != nullptr && third >= 0 && types->IndexOfTypeName(threeWords) >= 0) {
-      clause.TypeName = threeWords;
-      domainName = writtenWord(tokens[start]) + " " + writtenWord(tokens[next]) + " " + writtenWord(tokens[third]);
-      last = third;
-    } else if (types != nullptr && types->IndexOfTypeName(twoWords) >= 0) {
-      clause.TypeName = twoWords;
-      domainName = writtenWord(tokens[start]) + " " + writtenWord(tokens[next]);
-      last = next;
-    } else {
-      clause.TypeName = single;
-      domainName = writtenWord(tokens[start]);
+    const int bracket = FindTokenContaining("[", next, tokens);
+    if (bracket >= 0 && tokens[bracket].find(']') != std::string::npos) {
+      clause.ArrayOptions = parser.ExpandStringRefs(tokens[bracket]);
+      tokens[bracket].clear();
     }
   }
+  const std::string single = typeWord(tokens[start]);
+  const std::string twoWords = single + " " + typeWord(tokens[next]);
+  const TSLDatatypes* types = TargetTypes(parser);
+  // Three words name a type too (BLOB SUB_TYPE TEXT, a text BLOB, not a
+  // BLOB of bytes); the longest name the target's list knows wins.
+  const int third = NextNonBlankAfter(next, tokens);
+  const std::string threeWords = third < 0 ? std::string() : twoWords + " " + typeWord(tokens[third]);
+  // ... and four (TIME WITH TIME ZONE).
+  const int fourth = third < 0 ? -1 : NextNonBlankAfter(third, tokens);
+  const std::string fourWords = fourth < 0 ? std::string() : threeWords + " " + typeWord(tokens[fourth]);
+  if (types != nullptr && fourth >= 0 && types->IndexOfTypeName(fourWords) >= 0) {
+    clause.TypeName = fourWords;
+    domainName = writtenWord(tokens[start]) + " " + writtenWord(tokens[next]) + " " + writtenWord(tokens[third]) +
+                 " " + writtenWord(tokens[fourth]);
+    reading.Last = fourth;
+  } else if (types != nullptr && third >= 0 && types->IndexOfTypeName(threeWords) >= 0) {
+    clause.TypeName = threeWords;
+    domainName = writtenWord(tokens[start]) + " " + writtenWord(tokens[next]) + " " + writtenWord(tokens[third]);
+    reading.Last = third;
+  } else if (types != nullptr && types->IndexOfTypeName(twoWords) >= 0) {
+    clause.TypeName = twoWords;
+    domainName = writtenWord(tokens[start]) + " " + writtenWord(tokens[next]);
+    reading.Last = next;
+  } else {
+    clause.TypeName = single;
+    domainName = writtenWord(tokens[start]);
+  }
+}
 
-  const TSLDatatypes* types = Model != nullptr ? Model->DataTypes.get() : nullptr;
-  if (attribute != nullptr && domain == nullptr && ReadTypedComputedColumn(start, *attribute, tokens)) return;
-  const int open = NextNonBlankAfter(last, tokens);
+// The parentheses after the name, the time zone words after them and
+// brackets after the length.
+void ReadTypeSuffixes(const TVELSQLParser& parser, std::span<std::string> tokens, TTypeReading& reading) {
+  const TSLDatatypes* types = TargetTypes(parser);
+  TTypeClause& clause = reading.Clause;
+  const int open = NextNonBlankAfter(reading.Last, tokens);
   const int close = TokenIs(tokens, open, "(") ? ClosingParen(tokens, open) : -1;
+  reading.Open = open;
+  reading.Close = close;
   // The time zone words may follow the precision: timestamp(3) with time zone.
-  int typeLast = close >= 0 ? close : last;
+  int typeLast = close >= 0 ? close : reading.Last;
   if (const int with = NextNonBlankAfter(typeLast, tokens);
       close >= 0 && types != nullptr && (TokenIs(tokens, with, "WITH") || TokenIs(tokens, with, "WITHOUT"))) {
     const int time = NextNonBlankAfter(with, tokens);
@@ -291,84 +328,86 @@ void TVELSQLParser::ParseDataType(int start, TVELAttribute* attribute, std::span
       typeLast = zone;
     }
   }
+  reading.TypeLast = typeLast;
 
   // Brackets after the length: character varying(10)[].
   if (const int brackets = NextNonBlankAfter(typeLast, tokens); close >= 0 && clause.ArrayOptions.empty()) {
-    const std::string text = ExpandStringRefs(TokenAt(tokens, brackets));
+    const std::string text = parser.ExpandStringRefs(TokenAt(tokens, brackets));
     if (text.starts_with('[') && text.ends_with(']')) {
       clause.ArrayOptions = text;
       tokens[static_cast<std::size_t>(brackets)] = " ";
     }
   }
+}
 
-  // A domain is named as any object is: public."Flag", "a.b".
-  std::string lookupName;
-  if (last == start && tokens[start].find_first_of(".%\"") != std::string::npos) {
-    std::string schema;
-    SplitObjectName(tokens[start], schema, lookupName);
-    lookupName.resize(std::min(lookupName.size(), lookupName.find('[')));
-  } else {
-    lookupName = GetLastNamePart(domainName);
-  }
-  // A bare name of a built-in type is that type where the server searches
-  // its own catalogue first, whatever domain of another schema is named so.
-  const bool builtIn = Model != nullptr && Model->DatabaseSettings->foldsunquotednamestolower && types != nullptr &&
-                       tokens[start].find_first_of(".\"%") == std::string::npos &&
-                       types->IndexOfTypeName(clause.TypeName) >= 0;
-  TVELDomain* bound = attribute != nullptr && !builtIn ? FindDomain(lookupName) : nullptr;
+// Whether the declaration is kept as written (Written), and why.
+void ChooseWrittenType(const TVELSQLParser& parser, std::span<std::string> tokens, int start, bool domainBound,
+                       TTypeReading& reading) {
+  const TSLDatatypes* types = TargetTypes(parser);
+  TTypeClause& clause = reading.Clause;
+  const TVELDataDictionary* model = parser.Model;
+  const int open = reading.Open, close = reading.Close;
   // A type the target's list lacks, or a listed one followed by words its
   // templates do not write (interval hour to minute), is kept as the script
   // wrote it where the target keeps such names; elsewhere the model check
   // gives it the nearest listed type, which a Warning names.
-  const bool listed = types == nullptr || types->Count() == 0 || types->IndexOfTypeName(clause.TypeName) >= 0 ||
-                      clause.TypeName == "AS";
-  const int typeEnd = TypeClauseEnd(tokens, typeLast);
-  const int extra = NextNonBlankAfter(typeLast, tokens);
+  reading.Listed = types == nullptr || types->Count() == 0 || types->IndexOfTypeName(clause.TypeName) >= 0 ||
+                   clause.TypeName == "AS";
+  const int typeEnd = TypeClauseEnd(tokens, reading.TypeLast);
+  reading.TypeEnd = typeEnd;
+  const int extra = NextNonBlankAfter(reading.TypeLast, tokens);
   const bool extraWords = extra >= 0 && extra < typeEnd;
-  const bool keeps = Model != nullptr && Model->DatabaseSettings->keepunlisteddatatypes;
+  const bool keeps = model != nullptr && model->DatabaseSettings->keepunlisteddatatypes;
   // A length of 0 reads as none in the model: timestamp(0) is kept as written.
-  const bool zeroLength = close >= 0 && TokenAt(tokens, NextNonBlankAfter(open, tokens)) == "0";
-  std::string written;
-  std::string shortSegmentSize;
-  const bool computedColumn = clause.TypeName == "AS";
+  reading.ZeroLength = close >= 0 && TokenAt(tokens, NextNonBlankAfter(open, tokens)) == "0";
+  std::string& written = reading.Written;
+  reading.ComputedColumn = clause.TypeName == "AS";
   // Where the engine keeps the type as declared, the declaration is kept
   // whole when the list would write it otherwise: a synonym (INT), words the
   // list's name lacks (INTEGER UNSIGNED) or a length its type does not take
   // (BIGINT(20)).
-  const bool declaredTypes = keeps && Model->DatabaseSettings->keepdeclareddatatypes && types != nullptr &&
-                             !computedColumn && bound == nullptr;
+  const bool declaredTypes = keeps && model->DatabaseSettings->keepdeclareddatatypes && types != nullptr &&
+                             !reading.ComputedColumn && !domainBound;
   if (declaredTypes) {
     const int declaredEnd = DeclaredTypeEnd(tokens, start);
     const TDefRec* record = types->FindListName(clause.TypeName);
-    const int after = NextNonBlankAfter(close >= 0 ? close : last, tokens);
+    const int after = NextNonBlankAfter(close >= 0 ? close : reading.Last, tokens);
     const bool moreWords = after >= 0 && after < declaredEnd;
     const bool unwantedLength = close >= 0 && record != nullptr && (TSLDatatypes::RecordCapabilities(*record) & 1) == 0;
-    if (record == nullptr || moreWords || unwantedLength || zeroLength) {
-      written = ExpandStringRefs(JoinOneLine(tokens, start, declaredEnd - 1));
+    if (record == nullptr || moreWords || unwantedLength || reading.ZeroLength) {
+      written = parser.ExpandStringRefs(JoinOneLine(tokens, start, declaredEnd - 1));
       clause.ArrayOptions.clear();
     }
   }
-  const bool keptDeclared = declaredTypes && !written.empty();
-  if (written.empty() && bound == nullptr && keeps && !computedColumn && (!listed || extraWords || zeroLength)) {
-    written = ExpandStringRefs(JoinOneLine(tokens, start, typeEnd - 1));
+  reading.KeptDeclared = declaredTypes && !written.empty();
+  if (written.empty() && !domainBound && keeps && !reading.ComputedColumn &&
+      (!reading.Listed || extraWords || reading.ZeroLength)) {
+    written = parser.ExpandStringRefs(JoinOneLine(tokens, start, typeEnd - 1));
     // The brackets are the array options, written after the name.
     if (!clause.ArrayOptions.empty() && written.ends_with(clause.ArrayOptions))
       written = std::string(TrimView(std::string_view(written).substr(0, written.size() - clause.ArrayOptions.size())));
   }
+}
 
-  if (computedColumn) {
+// What the parentheses after the name hold, or a computed column's
+// expression.
+void ReadTypeArguments(TVELSQLParser& parser, std::span<std::string> tokens, int start, TTypeReading& reading) {
+  const TSLDatatypes* types = TargetTypes(parser);
+  TTypeClause& clause = reading.Clause;
+  const int open = reading.Open, close = reading.Close;
+  if (reading.ComputedColumn) {
     // name AS expression [PERSISTED]: the expression as written, without the
     // one pair of parentheses the target's template puts around it (none
     // written is as good: [c] AS ISNULL(a, 0)).
-    int stop = typeEnd - 1;
+    int stop = reading.TypeEnd - 1;
     while (stop > start && IsBlankToken(tokens[static_cast<std::size_t>(stop)])) --stop;
     if (stop > start && IsKeyword(tokens[static_cast<std::size_t>(stop)], "PERSISTED")) {
       clause.DTOptions = "PERSISTED";
       --stop;
     }
-    clause.Expression = StripEnclosingParens(ExpandStringRefs(JoinOneLine(tokens, start + 1, stop)));
-  } else if (written.empty() && TokenIs(tokens, open, "(")) {
-    auto expand = [this](const std::string& token) { return ExpandStringRefs(token); };
+    clause.Expression = StripEnclosingParens(parser.ExpandStringRefs(JoinOneLine(tokens, start + 1, stop)));
+  } else if (reading.Written.empty() && TokenIs(tokens, open, "(")) {
+    auto expand = [&parser](const std::string& token) { return parser.ExpandStringRefs(token); };
     if (clause.TypeName == "ENUM" || clause.TypeName == "SET") {
       clause.Items = ReadItems(tokens, open, expand);
     } else if (clause.TypeName == "XML") {
@@ -386,22 +425,30 @@ void TVELSQLParser::ParseDataType(int start, TVELAttribute* attribute, std::span
       for (int i = open + 1; i < (close < 0 ? static_cast<int>(tokens.size()) : close); ++i) {
         const std::string& token = tokens[static_cast<std::size_t>(i)];
         if (token == ",") parts.emplace_back();
-        else if (!IsBlankToken(token)) parts.back() += ExpandStringRefs(token);
+        else if (!IsBlankToken(token)) parts.back() += parser.ExpandStringRefs(token);
       }
       int32_t size = 0;
-      if (ReadInt(parts[0], size) && size > 0 && size != kServerSegmentSize) shortSegmentSize = std::to_string(size);
+      if (ReadInt(parts[0], size) && size > 0 && size != kServerSegmentSize)
+        reading.ShortSegmentSize = std::to_string(size);
       if (parts.size() > 1 && (parts[1] == "1" || SameText(parts[1], "TEXT"))) clause.TypeName = "BLOB SUB_TYPE TEXT";
     } else if (clause.TypeName == "COMPUTED BY") {
       // The type writes the parentheses around its expression itself.
       const int end = close < 0 ? static_cast<int>(tokens.size()) : close;
-      clause.Expression = ExpandStringRefs(JoinOneLine(tokens, open + 1, end - 1));
+      clause.Expression = parser.ExpandStringRefs(JoinOneLine(tokens, open + 1, end - 1));
     } else if (!ReadLengthAndPrecision(tokens, open, clause)) {
       clause.Precision = 0;
-      AddMessage(nullptr, TVELMessageKind::Error,
-                 Fmt("Precision expected but no valid value found for data type \"%s\".", clause.TypeName), nullptr);
+      parser.AddMessage(nullptr, TVELMessageKind::Error,
+                        Fmt("Precision expected but no valid value found for data type \"%s\".", clause.TypeName),
+                        nullptr);
     }
   }
+}
 
+// The column's words about its type anywhere after it: numbering, CHARACTER
+// SET, ZEROFILL, UNSIGNED.
+void ReadColumnTypeWords(const TVELSQLParser& parser, std::span<std::string> tokens, int start,
+                         TTypeReading& reading) {
+  TTypeClause& clause = reading.Clause;
   if (FindToken("AUTO_INCREMENT", start, tokens) >= 0 || FindToken("AUTOINCREMENT", start, tokens) >= 0) {
     clause.AutoNumber = true;
   } else if (const int identity = FindToken("IDENTITY", start, tokens); identity >= 0) {
@@ -414,50 +461,52 @@ void TVELSQLParser::ParseDataType(int start, TVELAttribute* attribute, std::span
     const int set = NextNonBlankAfter(character, tokens);
     const int name = set < 0 ? -1 : NextNonBlankAfter(set, tokens);
     if (name < 0 || !IsKeyword(tokens[set], "SET") || tokens[name] == "(") continue;
-    clause.CharacterSet = ExpandStringRefs(tokens[name]);
+    clause.CharacterSet = parser.ExpandStringRefs(tokens[name]);
     break;
   }
   // The declaration kept whole holds these words already.
-  clause.ZeroFill = !keptDeclared && FindToken("ZEROFILL", start, tokens) >= 0;
-  clause.Unsigned = !keptDeclared && FindToken("UNSIGNED", start, tokens) >= 0;
+  clause.ZeroFill = !reading.KeptDeclared && FindToken("ZEROFILL", start, tokens) >= 0;
+  clause.Unsigned = !reading.KeptDeclared && FindToken("UNSIGNED", start, tokens) >= 0;
+}
 
-  if (!written.empty()) clause.TypeName = written;
-  TVELDataType* stored = nullptr;
-  if (attribute != nullptr) {
-    if (bound != nullptr) {
-      attribute->SetDomainID(bound->ID);
-    } else {
-      StoreClause(clause, *attribute->DataType, true, true);
-      stored = attribute->DataType.get();
-    }
-  }
-  if (domain != nullptr) {
-    StoreClause(clause, *domain->DataType, false, true);
-    stored = domain->DataType.get();
-  }
-  // BLOB ... SEGMENT SIZE n; the server's own size (80) goes unwritten.
+// BLOB ... SEGMENT SIZE n, or the short form's size; the server's own size
+// (80) goes unwritten.
+void StoreSegmentSize(std::span<std::string> tokens, int start, const TTypeReading& reading, TVELDataType* stored) {
   if (const int segment = FindToken("SEGMENT", start, tokens);
       stored != nullptr && segment >= 0 && TokenIs(tokens, NextNonBlankAfter(segment, tokens), "SIZE")) {
     const std::string size = TokenAt(tokens, NonBlankAfter(segment, 2, tokens));
     int32_t value = 0;
     if (ReadInt(size, value) && value > 0 && value != kServerSegmentSize) stored->SetSegmentSize(std::to_string(value));
-  } else if (stored != nullptr && !shortSegmentSize.empty()) {
-    stored->SetSegmentSize(shortSegmentSize);
+  } else if (stored != nullptr && !reading.ShortSegmentSize.empty()) {
+    stored->SetSegmentSize(reading.ShortSegmentSize);
   }
-  // An identity the target's type cannot write (GENERATED ... AS IDENTITY
-  // on a target without identity columns) would go without a word.
-  if (clause.AutoNumber && attribute != nullptr && stored != nullptr && types != nullptr && types->Count() > 0 &&
-      types->IndexOfTypeName(stored->DataType) >= 0 && (types->GetCapabilities(stored->DataType) & tcAutoNumber) == 0) {
+}
+
+// An identity the target's type cannot write (GENERATED ... AS IDENTITY
+// on a target without identity columns) would go without a word.
+void DropUnwritableIdentity(TVELSQLParser& parser, const TTypeReading& reading, TVELAttribute* attribute,
+                            TVELDataType* stored) {
+  const TSLDatatypes* types = TargetTypes(parser);
+  if (reading.Clause.AutoNumber && attribute != nullptr && stored != nullptr && types != nullptr &&
+      types->Count() > 0 && types->IndexOfTypeName(stored->DataType) >= 0 &&
+      (types->GetCapabilities(stored->DataType) & tcAutoNumber) == 0) {
     const TVELEntity* table = attribute->GetEntity();
-    AddMessage(nullptr, TVELMessageKind::Warning,
-               Fmt("Column \"%s.%s\" is an identity column, which %s cannot write for type \"%s\"; it comes in "
-                   "without its identity.",
-                   table != nullptr ? table->GetName() : std::string(), attribute->GetName(),
-                   Model->DatabaseSettings->dbmsname, stored->DataType),
-               nullptr);
+    parser.AddMessage(nullptr, TVELMessageKind::Warning,
+                      Fmt("Column \"%s.%s\" is an identity column, which %s cannot write for type \"%s\"; it comes "
+                          "in without its identity.",
+                          table != nullptr ? table->GetName() : std::string(), attribute->GetName(),
+                          parser.Model->DatabaseSettings->dbmsname, stored->DataType),
+                      nullptr);
     stored->SetAutoNumber(false);
   }
-  if (stored == nullptr || (listed && written.empty())) return;
+}
+
+// The line that says how a type the target's list lacks came in: kept as
+// declared, kept as written, or as the list's nearest type.
+void ReportUnlistedType(TVELSQLParser& parser, std::span<std::string> tokens, int start,
+                        const TTypeReading& reading, const TVELAttribute* attribute, const TVELDomain* domain) {
+  const TSLDatatypes* types = TargetTypes(parser);
+  const std::string& written = reading.Written;
   std::string owner;
   if (attribute != nullptr) {
     const TVELEntity* table = attribute->GetEntity();
@@ -465,29 +514,82 @@ void TVELSQLParser::ParseDataType(int start, TVELAttribute* attribute, std::span
   } else {
     owner = Fmt("Domain \"%s\"", domain->GetName());
   }
-  const std::string typeText = ExpandStringRefs(JoinOneLine(tokens, start, typeEnd - 1));
-  if (keptDeclared) {
-    AddMessage(nullptr, TVELMessageKind::Info,
-               Fmt("%s is declared \"%s\", which %s keeps as declared, with %s affinity.", owner, written,
-                   Model->DatabaseSettings->dbmsname, DeclaredTypeAffinity(written)),
-               nullptr);
+  const std::string typeText = parser.ExpandStringRefs(JoinOneLine(tokens, start, reading.TypeEnd - 1));
+  if (reading.KeptDeclared) {
+    parser.AddMessage(nullptr, TVELMessageKind::Info,
+                      Fmt("%s is declared \"%s\", which %s keeps as declared, with %s affinity.", owner, written,
+                          parser.Model->DatabaseSettings->dbmsname, DeclaredTypeAffinity(written)),
+                      nullptr);
     return;
   }
   if (!written.empty()) {
-    AddMessage(nullptr, TVELMessageKind::Info,
-               Fmt("%s is of type \"%s\", which %s does not list; it is kept as written.", owner, typeText,
-                   Model->DatabaseSettings->dbmsname),
-               nullptr);
+    parser.AddMessage(nullptr, TVELMessageKind::Info,
+                      Fmt("%s is of type \"%s\", which %s does not list; it is kept as written.", owner, typeText,
+                          parser.Model->DatabaseSettings->dbmsname),
+                      nullptr);
     return;
   }
   TDefRec nearest;
   std::string ignored;
-  types->FindBestMatch(-1, clause.TypeName, nearest, ignored);
-  if (nearest.ListName.empty() || SameText(nearest.ListName, clause.TypeName)) return;
-  AddMessage(nullptr, TVELMessageKind::Warning,
-             Fmt("%s is of type \"%s\", which %s does not list; it comes in as \"%s\".", owner, typeText,
-                 Model->DatabaseSettings->dbmsname, nearest.ListName),
-             nullptr);
+  types->FindBestMatch(-1, reading.Clause.TypeName, nearest, ignored);
+  if (nearest.ListName.empty() || SameText(nearest.ListName, reading.Clause.TypeName)) return;
+  parser.AddMessage(nullptr, TVELMessageKind::Warning,
+                    Fmt("%s is of type \"%s\", which %s does not list; it comes in as \"%s\".", owner, typeText,
+                        parser.Model->DatabaseSettings->dbmsname, nearest.ListName),
+                    nullptr);
+}
+
+}  // namespace
+
+void TVELSQLParser::ParseDataType(int start, TVELAttribute* attribute, std::span<std::string> tokens,
+                                  TVELDomain* domain) {
+  if (start < 0) throw EVELListIndexError(start);
+  if (start >= static_cast<int>(tokens.size())) return;
+  MergeArrayBounds(tokens, start);
+  TTypeReading reading;
+  ReadTypeName(*this, tokens, start, reading);
+  const TSLDatatypes* types = TargetTypes(*this);
+  if (attribute != nullptr && domain == nullptr && ReadTypedComputedColumn(start, *attribute, tokens)) return;
+  ReadTypeSuffixes(*this, tokens, reading);
+
+  // A domain is named as any object is: public."Flag", "a.b".
+  std::string lookupName;
+  if (reading.Last == start && tokens[start].find_first_of(".%\"") != std::string::npos) {
+    std::string schema;
+    SplitObjectName(tokens[start], schema, lookupName);
+    lookupName.resize(std::min(lookupName.size(), lookupName.find('[')));
+  } else {
+    lookupName = GetLastNamePart(reading.DomainName);
+  }
+  // A bare name of a built-in type is that type where the server searches
+  // its own catalogue first, whatever domain of another schema is named so.
+  const bool builtIn = Model != nullptr && Model->DatabaseSettings->foldsunquotednamestolower && types != nullptr &&
+                       tokens[start].find_first_of(".\"%") == std::string::npos &&
+                       types->IndexOfTypeName(reading.Clause.TypeName) >= 0;
+  TVELDomain* bound = attribute != nullptr && !builtIn ? FindDomain(lookupName) : nullptr;
+
+  ChooseWrittenType(*this, tokens, start, bound != nullptr, reading);
+  ReadTypeArguments(*this, tokens, start, reading);
+  ReadColumnTypeWords(*this, tokens, start, reading);
+
+  if (!reading.Written.empty()) reading.Clause.TypeName = reading.Written;
+  TVELDataType* stored = nullptr;
+  if (attribute != nullptr) {
+    if (bound != nullptr) {
+      attribute->SetDomainID(bound->ID);
+    } else {
+      StoreClause(reading.Clause, *attribute->DataType, true, true);
+      stored = attribute->DataType.get();
+    }
+  }
+  if (domain != nullptr) {
+    StoreClause(reading.Clause, *domain->DataType, false, true);
+    stored = domain->DataType.get();
+  }
+  StoreSegmentSize(tokens, start, reading, stored);
+  DropUnwritableIdentity(*this, reading, attribute, stored);
+  if (stored == nullptr || (reading.Listed && reading.Written.empty())) return;
+  ReportUnlistedType(*this, tokens, start, reading, attribute, domain);
 }
 
 void ParseDataTypeText(std::string_view text, TVELDataType& dataType) {

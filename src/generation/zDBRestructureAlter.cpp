@@ -807,6 +807,242 @@ bool IsMarked(const TVELNamedObject* object, bool removed) {
   return db != nullptr && (db->Changed || (removed ? db->Removed : db->Added));
 }
 
+// Triggers whose code changed or whose table is rebuilt go first.
+void CollectTriggersToDropFirst(TDBRestructure& engine, TVELDataDictionary& newModel, TVELDataDictionary& oldModel,
+                                const TVELDifferences* differences, TVELObjectRefs& triggersToDrop) {
+  const auto excluded = [&](const TVELNamedObject* object) {
+    return TDBRestructure::IsExcludedByDifferences(object, differences);
+  };
+  TVELObjectRefs triggers;
+  oldModel.GetAllTriggers(triggers);
+  for (TVELNamedObject* object : triggers) {
+    auto* trigger = static_cast<TVELTrigger*>(object);
+    if (excluded(trigger)) continue;
+    auto* match = dynamic_cast<TVELTrigger*>(newModel.FindMatching(trigger));
+    bool drop = match == nullptr || match->GetCode() != trigger->GetCode();
+    if (!drop && trigger->GetEntity() != nullptr) {
+      auto* newTable = dynamic_cast<TVELEntity*>(newModel.FindMatching(trigger->GetEntity()));
+      drop = newTable != nullptr && engine.MustRecreateTable(*newTable, *trigger->GetEntity());
+    }
+    if (drop) triggersToDrop.Add(trigger);
+  }
+}
+
+// Changed sequences the target alters in place keep the value they
+// reached and the defaults that use them.
+struct TSequenceAlters {
+  std::vector<std::pair<TVELSequence*, TStringList>> Statements;
+  std::unordered_set<const TVELNamedObject*> Altered;
+};
+
+TSequenceAlters CollectSequenceAlters(TDBRestructure& engine, TVELDataDictionary& newModel, TVELDataDictionary& oldModel,
+                                      const TVELDifferences* differences) {
+  const auto excluded = [&](const TVELNamedObject* object) {
+    return TDBRestructure::IsExcludedByDifferences(object, differences);
+  };
+  TSequenceAlters alters;
+  for (TVELNamedObject* object : oldModel) {
+    auto* old = dynamic_cast<TVELSequence*>(object);
+    if (old == nullptr || excluded(old) || !old->Changed) continue;
+    auto* now = dynamic_cast<TVELSequence*>(newModel.FindMatching(old));
+    TStringList statements;
+    if (now == nullptr || !engine.AlterSequenceStatements(*now, *old, statements)) continue;
+    alters.Altered.insert(old);
+    alters.Altered.insert(now);
+    alters.Statements.emplace_back(now, std::move(statements));
+  }
+  return alters;
+}
+
+// What the road drops before it changes a table, other than tables, domains
+// and the sequences it alters in place, with the views around the changes.
+void CollectObjectsToDropFirst(TVELDataDictionary& oldModel, const TVELDifferences* differences,
+                               const std::unordered_set<const TVELNamedObject*>& alteredSequences,
+                               TVELObjectRefs& viewsAround, TVELObjectRefs& objectsToDrop) {
+  const auto excluded = [&](const TVELNamedObject* object) {
+    return TDBRestructure::IsExcludedByDifferences(object, differences);
+  };
+  for (TVELNamedObject* object : oldModel)
+    if (!excluded(object) && IsMarked(object, true) && !dynamic_cast<TVELEntity*>(object) &&
+        !dynamic_cast<TVELDomain*>(object) && alteredSequences.count(object) == 0)
+      objectsToDrop.Add(object);
+  for (TVELNamedObject* view : viewsAround)
+    if (objectsToDrop.IndexOf(view) < 0) objectsToDrop.Add(view);
+  // A view that uses a routine the road drops (a changed aggregate or
+  // function is dropped and made again) would keep the server from
+  // dropping it: the view goes first and is made again after it, and so do
+  // the views that read that view.
+  {
+    TVELObjectRefs code;
+    for (TVELNamedObject* object : objectsToDrop)
+      if (IsCodeObjectOf(object, TVELObjectType::Procedure) || IsCodeObjectOf(object, TVELObjectType::View)) code.Add(object);
+    const bool routines = std::any_of(code.begin(), code.end(),
+                                      [](TVELNamedObject* o) { return IsCodeObjectOf(o, TVELObjectType::Procedure); });
+    for (bool grew = routines; grew;) {
+      grew = false;
+      for (TVELNamedObject* object : oldModel) {
+        auto* view = dynamic_cast<TVELView*>(object);
+        if (view == nullptr || view->ObjectType != TVELObjectType::View || code.IndexOf(view) >= 0 ||
+            !NamesAnyOf(*view, code))
+          continue;
+        code.Add(view);
+        objectsToDrop.Add(view);
+        viewsAround.Add(view);
+        grew = true;
+      }
+    }
+  }
+}
+
+// The routines, views, sequences and rules the road drops before it
+// changes a table.
+void DropCodeObjectsFirst(TDBRestructure& engine, const TVELObjectRefs& objectsToDrop) {
+  TVELObjectRefs list;
+  CopyRefs(objectsToDrop, list);
+  if (ViewsUseRoutines(list)) {
+    // Each goes before what it uses.
+    engine.DropCodeObjectSteps(list, list);
+  } else {
+    engine.RunDropStep(list, TVELObjectType::Procedure, true, engine.StepCaption("DROPPROCEDURES"));
+    // Views are created in the order of their positions, a view after those
+    // it reads; they go in the opposite order.
+    TVELObjectRefs views, backwards;
+    for (TVELNamedObject* object : list)
+      if (auto* view = dynamic_cast<TVELView*>(object); view != nullptr && view->ObjectType == TVELObjectType::View)
+        views.Add(view);
+    views.SortByPosNR();
+    for (int i = views.Count() - 1; i >= 0; --i) backwards.Add(views.GetObject(i));
+    if (backwards.Count() > 0) {
+      engine.WriteStepTitle(engine.StepCaption("DROPVIEWS"));
+      engine.DropObjects(backwards);
+    }
+  }
+  engine.RunDropStep(list, TVELObjectType::Sequence, true, engine.StepCaption("DROPSEQUENCES"));
+  engine.RunDropStep(list, TVELObjectType::Rule, true, engine.StepCaption("DROPRULES"));
+}
+
+// Sequences and domains the road makes before the tables, and the sequences
+// it alters in place.
+void AddSequencesAndDomains(TDBRestructure& engine, TVELDataDictionary& newModel, TVELDataDictionary& oldModel,
+                            const TVELDifferences* differences, TSequenceAlters& sequences) {
+  const auto excluded = [&](const TVELNamedObject* object) {
+    return TDBRestructure::IsExcludedByDifferences(object, differences);
+  };
+  TVELObjectRefs list;
+  for (TVELNamedObject* object : newModel) {
+    if (excluded(object)) continue;
+    const bool kind = dynamic_cast<TVELDomain*>(object) != nullptr || dynamic_cast<TVELSequence*>(object) != nullptr;
+    if (!kind) continue;
+    TVELNamedObject* match = oldModel.FindMatching(object);
+    if (match == nullptr || (dynamic_cast<TVELSequence*>(object) && static_cast<TVELDatabaseObject*>(object)->Changed &&
+                             sequences.Altered.count(object) == 0))
+      list.Add(object);
+  }
+  engine.AddSchemas();
+  engine.RunAddStep(list, TVELObjectType::Sequence, true, engine.StepCaption("ADDSEQUENCES"));
+  bool sequencesTitled = false;
+  for (auto& [sequence, statements] : sequences.Statements) {
+    if (!statements.empty() && !sequencesTitled) {
+      engine.WriteStepTitle("Alter sequences");
+      sequencesTitled = true;
+    }
+    bool done = true;
+    for (const std::string& statement : statements) done = engine.ExecuteStatement(statement, sequence) && done;
+    if (!statements.empty() && done)
+      engine.Log(TVELMessageKind::Info, sequence, "Sequence " + Quoted(sequence->GetName()) + " altered.");
+    engine.ModifyObjectComment(sequence);
+  }
+  engine.RunAddStep(list, TVELObjectType::Domain, true, engine.StepCaption("ADDDOMAINS"));
+}
+
+// Domains altered, then tables dropped, added, altered or made again, then
+// domains dropped.
+void AlterTablesAndDomains(TDBRestructure& engine, TVELDataDictionary& newModel, TVELDataDictionary& oldModel,
+                           const TVELDifferences* differences) {
+  const auto excluded = [&](const TVELNamedObject* object) {
+    return TDBRestructure::IsExcludedByDifferences(object, differences);
+  };
+  for (TVELNamedObject* object : newModel)
+    if (auto* domain = dynamic_cast<TVELDomain*>(object); domain && !excluded(domain) && domain->Changed)
+      if (auto* old = dynamic_cast<TVELDomain*>(oldModel.FindMatching(domain))) engine.AlterDomain(*old);
+
+  for (TVELNamedObject* object : oldModel)
+    if (auto* table = dynamic_cast<TVELEntity*>(object);
+        table && table->ObjectType == TVELObjectType::Entity && !excluded(table) && table->Removed)
+      engine.DropTableStep(*table);
+
+  for (TVELNamedObject* object : newModel) {
+    auto* table = dynamic_cast<TVELEntity*>(object);
+    if (table == nullptr || table->ObjectType != TVELObjectType::Entity || excluded(table)) continue;
+    if (table->Added) {
+      engine.AddTable(*table);
+    } else if (table->Changed) {
+      // A changed table is altered column by column, each under its name.
+      if (engine.RefuseUnnamed(table)) continue;
+      if (auto* old = dynamic_cast<TVELEntity*>(oldModel.FindMatching(table))) {
+        if (engine.MustRecreateTable(*table, *old))
+          engine.DropAndRecreateTable(*table, *old);
+        else
+          engine.AlterTable(*old);
+      }
+    } else {
+      if (auto* old = dynamic_cast<TVELEntity*>(oldModel.FindMatching(table))) engine.WarnChangesWithoutForm(*table, *old);
+      engine.ModifyObjectComment(table);
+      for (int i = 0; i < table->Attributes.Count(); ++i) engine.ModifyObjectComment(table->GetAttribute(i));
+    }
+  }
+
+  for (TVELNamedObject* object : oldModel)
+    if (auto* domain = dynamic_cast<TVELDomain*>(object); domain && !excluded(domain) && domain->Removed)
+      engine.DropObject(domain);
+}
+
+// What the road makes again after the tables: the objects added or changed,
+// the views around the changes and the triggers of tables made again.
+void RepairCodeObjects(TDBRestructure& engine, TVELDataDictionary& newModel, TVELDataDictionary& oldModel,
+                       const TVELDifferences* differences, const TVELObjectRefs& viewsAround) {
+  const auto excluded = [&](const TVELNamedObject* object) {
+    return TDBRestructure::IsExcludedByDifferences(object, differences);
+  };
+  TVELObjectRefs list;
+  for (TVELNamedObject* object : newModel)
+    if (!excluded(object) && IsMarked(object, false)) list.Add(object);
+  for (TVELNamedObject* old : viewsAround)
+    if (TVELNamedObject* view = newModel.FindMatching(old); view != nullptr && list.IndexOf(view) < 0) list.Add(view);
+  for (TVELNamedObject* object : newModel) {
+    auto* table = dynamic_cast<TVELEntity*>(object);
+    if (table == nullptr || table->ObjectType != TVELObjectType::Entity || excluded(table)) continue;
+    for (int i = 0; i < table->Triggers.Count(); ++i) {
+      auto* trigger = table->Triggers.GetItem(i);
+      const auto* match = dynamic_cast<const TVELDatabaseObject*>(oldModel.FindMatching(trigger));
+      if (match == nullptr || match->GenerationState == 1) list.Add(trigger);
+    }
+  }
+  if (ViewsUseRoutines(list)) {
+    // Each after what it uses.
+    engine.RunCodeObjectSteps(list, list);
+  } else {
+    engine.RunAddStep(list, TVELObjectType::View, true, engine.StepCaption("REPAIRVIEWS"));
+    engine.RunAddStep(list, TVELObjectType::Procedure, true, engine.StepCaption("REPAIRPROCEDURES"));
+  }
+  engine.RunAddStep(list, TVELObjectType::Trigger, true, engine.StepCaption("REPAIRTRIGGERS"));
+  engine.RunAddStep(list, TVELObjectType::Rule, true, engine.StepCaption("REPAIRRULES"));
+}
+
+// The comments of objects the road leaves otherwise as they are.
+void ModifyUnchangedComments(TDBRestructure& engine, TVELDataDictionary& newModel, const TVELDifferences* differences) {
+  const auto excluded = [&](const TVELNamedObject* object) {
+    return TDBRestructure::IsExcludedByDifferences(object, differences);
+  };
+  for (TVELNamedObject* object : newModel) {
+    auto* db = dynamic_cast<TVELDatabaseObject*>(object);
+    if (db == nullptr || excluded(db) || db->Added || db->Removed || db->Changed || db->CommentState != 0) continue;
+    engine.ModifyObjectComment(db);
+    if (auto* table = dynamic_cast<TVELEntity*>(db); table && db->ObjectType == TVELObjectType::Entity)
+      for (int i = 0; i < table->Attributes.Count(); ++i) engine.ModifyObjectComment(table->GetAttribute(i));
+  }
+}
+
 }  // namespace
 
 bool TDBRestructure::GenerateAlterScript(TVELDataDictionary* newModel, TVELDataDictionary* oldModel,
@@ -831,73 +1067,15 @@ bool TDBRestructure::GenerateAlterScript(TVELDataDictionary* newModel, TVELDataD
   // The changes are judged with the templates they are written with.
   MarkDifferences(*newModel, *oldModel, &Target());
   MarkMovedColumns();
-  const auto excluded = [&](const TVELNamedObject* object) { return IsExcludedByDifferences(object, differences); };
 
   // What the road drops before it changes any table.
   TVELObjectRefs viewsAround;
   bool ready = CollectViewsAroundChanges(differences, viewsAround);
-  // Triggers whose code changed or whose table is rebuilt go first.
   TVELObjectRefs triggersToDrop;
-  {
-    TVELObjectRefs triggers;
-    oldModel->GetAllTriggers(triggers);
-    for (TVELNamedObject* object : triggers) {
-      auto* trigger = static_cast<TVELTrigger*>(object);
-      if (excluded(trigger)) continue;
-      auto* match = dynamic_cast<TVELTrigger*>(newModel->FindMatching(trigger));
-      bool drop = match == nullptr || match->GetCode() != trigger->GetCode();
-      if (!drop && trigger->GetEntity() != nullptr) {
-        auto* newTable = dynamic_cast<TVELEntity*>(newModel->FindMatching(trigger->GetEntity()));
-        drop = newTable != nullptr && MustRecreateTable(*newTable, *trigger->GetEntity());
-      }
-      if (drop) triggersToDrop.Add(trigger);
-    }
-  }
-  // Changed sequences the target alters in place keep the value they
-  // reached and the defaults that use them.
-  std::vector<std::pair<TVELSequence*, TStringList>> sequenceAlters;
-  std::unordered_set<const TVELNamedObject*> alteredSequences;
-  for (TVELNamedObject* object : *oldModel) {
-    auto* old = dynamic_cast<TVELSequence*>(object);
-    if (old == nullptr || excluded(old) || !old->Changed) continue;
-    auto* now = dynamic_cast<TVELSequence*>(newModel->FindMatching(old));
-    TStringList statements;
-    if (now == nullptr || !AlterSequenceStatements(*now, *old, statements)) continue;
-    alteredSequences.insert(old);
-    alteredSequences.insert(now);
-    sequenceAlters.emplace_back(now, std::move(statements));
-  }
+  CollectTriggersToDropFirst(*this, *newModel, *oldModel, differences, triggersToDrop);
+  TSequenceAlters sequences = CollectSequenceAlters(*this, *newModel, *oldModel, differences);
   TVELObjectRefs objectsToDrop;
-  for (TVELNamedObject* object : *oldModel)
-    if (!excluded(object) && IsMarked(object, true) && !dynamic_cast<TVELEntity*>(object) &&
-        !dynamic_cast<TVELDomain*>(object) && alteredSequences.count(object) == 0)
-      objectsToDrop.Add(object);
-  for (TVELNamedObject* view : viewsAround)
-    if (objectsToDrop.IndexOf(view) < 0) objectsToDrop.Add(view);
-  // A view that uses a routine the road drops (a changed aggregate or
-  // function is dropped and made again) would keep the server from
-  // dropping it: the view goes first and is made again after it, and so do
-  // the views that read that view.
-  {
-    TVELObjectRefs code;
-    for (TVELNamedObject* object : objectsToDrop)
-      if (IsCodeObjectOf(object, TVELObjectType::Procedure) || IsCodeObjectOf(object, TVELObjectType::View)) code.Add(object);
-    const bool routines = std::any_of(code.begin(), code.end(),
-                                      [](TVELNamedObject* o) { return IsCodeObjectOf(o, TVELObjectType::Procedure); });
-    for (bool grew = routines; grew;) {
-      grew = false;
-      for (TVELNamedObject* object : *oldModel) {
-        auto* view = dynamic_cast<TVELView*>(object);
-        if (view == nullptr || view->ObjectType != TVELObjectType::View || code.IndexOf(view) >= 0 ||
-            !NamesAnyOf(*view, code))
-          continue;
-        code.Add(view);
-        objectsToDrop.Add(view);
-        viewsAround.Add(view);
-        grew = true;
-      }
-    }
-  }
+  CollectObjectsToDropFirst(*oldModel, differences, sequences.Altered, viewsAround, objectsToDrop);
   TVELObjectRefs keysToDrop;
   CollectForeignKeysToDrop(keysToDrop, differences);
   droppedFirst_.clear();
@@ -964,28 +1142,8 @@ bool TDBRestructure::GenerateAlterScript(TVELDataDictionary* newModel, TVELDataD
   }
 
   if (triggersToDrop.Count() > 0) RunDropStep(triggersToDrop, TVELObjectType::Trigger, true, StepCaption("DROPTRIGGERS"));
+  DropCodeObjectsFirst(*this, objectsToDrop);
   TVELObjectRefs list;
-  CopyRefs(objectsToDrop, list);
-  if (ViewsUseRoutines(list)) {
-    // Each goes before what it uses.
-    DropCodeObjectSteps(list, list);
-  } else {
-    RunDropStep(list, TVELObjectType::Procedure, true, StepCaption("DROPPROCEDURES"));
-    // Views are created in the order of their positions, a view after those
-    // it reads; they go in the opposite order.
-    TVELObjectRefs views, backwards;
-    for (TVELNamedObject* object : list)
-      if (auto* view = dynamic_cast<TVELView*>(object); view != nullptr && view->ObjectType == TVELObjectType::View)
-        views.Add(view);
-    views.SortByPosNR();
-    for (int i = views.Count() - 1; i >= 0; --i) backwards.Add(views.GetObject(i));
-    if (backwards.Count() > 0) {
-      WriteStepTitle(StepCaption("DROPVIEWS"));
-      DropObjects(backwards);
-    }
-  }
-  RunDropStep(list, TVELObjectType::Sequence, true, StepCaption("DROPSEQUENCES"));
-  RunDropStep(list, TVELObjectType::Rule, true, StepCaption("DROPRULES"));
 
   {
     const int errors = StepMark();
@@ -993,65 +1151,9 @@ bool TDBRestructure::GenerateAlterScript(TVELDataDictionary* newModel, TVELDataD
     WarnKeysNotWritten(keysToDrop, 1, "drop", errors);
   }
 
-  list.Clear();
-  for (TVELNamedObject* object : *newModel) {
-    if (excluded(object)) continue;
-    const bool kind = dynamic_cast<TVELDomain*>(object) != nullptr || dynamic_cast<TVELSequence*>(object) != nullptr;
-    if (!kind) continue;
-    TVELNamedObject* match = oldModel->FindMatching(object);
-    if (match == nullptr || (dynamic_cast<TVELSequence*>(object) && static_cast<TVELDatabaseObject*>(object)->Changed &&
-                             alteredSequences.count(object) == 0))
-      list.Add(object);
-  }
-  AddSchemas();
-  RunAddStep(list, TVELObjectType::Sequence, true, StepCaption("ADDSEQUENCES"));
-  bool sequencesTitled = false;
-  for (auto& [sequence, statements] : sequenceAlters) {
-    if (!statements.empty() && !sequencesTitled) {
-      WriteStepTitle("Alter sequences");
-      sequencesTitled = true;
-    }
-    bool done = true;
-    for (const std::string& statement : statements) done = ExecuteStatement(statement, sequence) && done;
-    if (!statements.empty() && done)
-      Log(TVELMessageKind::Info, sequence, "Sequence " + Quoted(sequence->GetName()) + " altered.");
-    ModifyObjectComment(sequence);
-  }
-  RunAddStep(list, TVELObjectType::Domain, true, StepCaption("ADDDOMAINS"));
+  AddSequencesAndDomains(*this, *newModel, *oldModel, differences, sequences);
 
-  for (TVELNamedObject* object : *newModel)
-    if (auto* domain = dynamic_cast<TVELDomain*>(object); domain && !excluded(domain) && domain->Changed)
-      if (auto* old = dynamic_cast<TVELDomain*>(oldModel->FindMatching(domain))) AlterDomain(*old);
-
-  for (TVELNamedObject* object : *oldModel)
-    if (auto* table = dynamic_cast<TVELEntity*>(object);
-        table && table->ObjectType == TVELObjectType::Entity && !excluded(table) && table->Removed)
-      DropTableStep(*table);
-
-  for (TVELNamedObject* object : *newModel) {
-    auto* table = dynamic_cast<TVELEntity*>(object);
-    if (table == nullptr || table->ObjectType != TVELObjectType::Entity || excluded(table)) continue;
-    if (table->Added) {
-      AddTable(*table);
-    } else if (table->Changed) {
-      // A changed table is altered column by column, each under its name.
-      if (RefuseUnnamed(table)) continue;
-      if (auto* old = dynamic_cast<TVELEntity*>(oldModel->FindMatching(table))) {
-        if (MustRecreateTable(*table, *old))
-          DropAndRecreateTable(*table, *old);
-        else
-          AlterTable(*old);
-      }
-    } else {
-      if (auto* old = dynamic_cast<TVELEntity*>(oldModel->FindMatching(table))) WarnChangesWithoutForm(*table, *old);
-      ModifyObjectComment(table);
-      for (int i = 0; i < table->Attributes.Count(); ++i) ModifyObjectComment(table->GetAttribute(i));
-    }
-  }
-
-  for (TVELNamedObject* object : *oldModel)
-    if (auto* domain = dynamic_cast<TVELDomain*>(object); domain && !excluded(domain) && domain->Removed)
-      DropObject(domain);
+  AlterTablesAndDomains(*this, *newModel, *oldModel, differences);
 
   list.Clear();
   CollectForeignKeysToAdd(list, differences);
@@ -1061,37 +1163,9 @@ bool TDBRestructure::GenerateAlterScript(TVELDataDictionary* newModel, TVELDataD
     WarnKeysNotWritten(list, 2, "add", errors);
   }
 
-  list.Clear();
-  for (TVELNamedObject* object : *newModel)
-    if (!excluded(object) && IsMarked(object, false)) list.Add(object);
-  for (TVELNamedObject* old : viewsAround)
-    if (TVELNamedObject* view = newModel->FindMatching(old); view != nullptr && list.IndexOf(view) < 0) list.Add(view);
-  for (TVELNamedObject* object : *newModel) {
-    auto* table = dynamic_cast<TVELEntity*>(object);
-    if (table == nullptr || table->ObjectType != TVELObjectType::Entity || excluded(table)) continue;
-    for (int i = 0; i < table->Triggers.Count(); ++i) {
-      auto* trigger = table->Triggers.GetItem(i);
-      const auto* match = dynamic_cast<const TVELDatabaseObject*>(oldModel->FindMatching(trigger));
-      if (match == nullptr || match->GenerationState == 1) list.Add(trigger);
-    }
-  }
-  if (ViewsUseRoutines(list)) {
-    // Each after what it uses.
-    RunCodeObjectSteps(list, list);
-  } else {
-    RunAddStep(list, TVELObjectType::View, true, StepCaption("REPAIRVIEWS"));
-    RunAddStep(list, TVELObjectType::Procedure, true, StepCaption("REPAIRPROCEDURES"));
-  }
-  RunAddStep(list, TVELObjectType::Trigger, true, StepCaption("REPAIRTRIGGERS"));
-  RunAddStep(list, TVELObjectType::Rule, true, StepCaption("REPAIRRULES"));
+  RepairCodeObjects(*this, *newModel, *oldModel, differences, viewsAround);
 
-  for (TVELNamedObject* object : *newModel) {
-    auto* db = dynamic_cast<TVELDatabaseObject*>(object);
-    if (db == nullptr || excluded(db) || db->Added || db->Removed || db->Changed || db->CommentState != 0) continue;
-    ModifyObjectComment(db);
-    if (auto* table = dynamic_cast<TVELEntity*>(db); table && db->ObjectType == TVELObjectType::Entity)
-      for (int i = 0; i < table->Attributes.Count(); ++i) ModifyObjectComment(table->GetAttribute(i));
-  }
+  ModifyUnchangedComments(*this, *newModel, differences);
   if (scriptTransaction_) {
     // A script without a change has no transaction to hold it.
     if (StatementsWritten == writtenAtBegin) {

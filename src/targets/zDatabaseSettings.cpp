@@ -7,6 +7,7 @@
 #include <mutex>
 #include <system_error>
 #include <unordered_map>
+#include <utility>
 
 #include "targets/zDefinitionFiles.h"
 #include "targets/zQuoting.h"
@@ -101,8 +102,12 @@ void CheckDefinitionWhole(const std::filesystem::path& path, std::string_view te
                     missing.size() == 1 ? "" : "s", JoinStrings(missing, "], ["), missing.size() == 1 ? "is" : "are"));
 }
 
+std::vector<TDefinitionKey> SQLCommandKeys();
+
+// Every key but the statement templates, section by section in the order a
+// definition file is written.
 std::vector<TDefinitionKey> BuildKeys() {
-  return {
+  std::vector<TDefinitionKey> keys = {
     T("general", dbmsname, "default target"),
     T("general", targettype, "SQL"),
     T("general", drivername, ""),
@@ -268,7 +273,14 @@ std::vector<TDefinitionKey> BuildKeys() {
 
     KEY_ACTIONS("refint", "refintondelete", RefIntOnDelete, "RCND"),
     KEY_ACTIONS("refint", "refintonupdate", RefIntOnUpdate, ""),
+  };
+  for (TDefinitionKey& key : SQLCommandKeys()) keys.push_back(std::move(key));
+  return keys;
+}
 
+// The statement templates of [sqlcommands], last in the file.
+std::vector<TDefinitionKey> SQLCommandKeys() {
+  return {
     T("sqlcommands", SQLCreateTable, ""),
     T("sqlcommands", SQLCreateColumn, ""),
     T("sqlcommands", SQLCreateIndex, ""),

@@ -1,0 +1,310 @@
+// The PostgreSQL catalogue import's columns and checks: the types, defaults,
+// numbering and generated expressions of columns as the server keeps them,
+// and the casts the server adds to defaults and checks taken out again.
+#include <cctype>
+#include <cstdlib>
+
+#include "dbaccess/zSQLParserTokens.h"
+#include "drivers/postgresql/zPostgreSQLDriver.h"
+#include "model/zAttribute.h"
+#include "model/zConstraint.h"
+#include "model/zDataDictionary.h"
+#include "model/zDataType.h"
+#include "model/zERDUtils.h"
+#include "model/zEntity.h"
+#include "targets/zSLDatatypes.h"
+#include "utils/zCaseFold.h"
+#include "utils/zFormat.h"
+#include "utils/zStringUtils.h"
+
+namespace {
+
+// A statement the table's closing script runs after the table is made, once.
+void AppendEndTableStatement(TVELEntity& table, const std::string& statement) {
+  if (table.EndTableScript.find(statement) != std::string::npos) return;
+  table.EndTableScript += (table.EndTableScript.empty() ? "" : "\r\n") + statement;
+}
+
+
+// The name CREATE TABLE gives the sequence of a serial column: table,
+// column and "seq" joined by "_", the longer of the two names cut first
+// (a character at a time, never inside one) until the whole fits the
+// server's 63 bytes.
+std::string SerialSequenceName(std::string_view table, std::string_view column) {
+  constexpr std::size_t kAvailable = 63 - std::string_view("_seq").size() - 1;
+  std::size_t tableBytes = table.size(), columnBytes = column.size();
+  while (tableBytes + columnBytes > kAvailable) {
+    if (tableBytes > columnBytes)
+      --tableBytes;
+    else
+      --columnBytes;
+  }
+  auto clipped = [](std::string_view name, std::size_t bytes) {
+    while (bytes > 0 && bytes < name.size() && (static_cast<unsigned char>(name[bytes]) & 0xC0) == 0x80) --bytes;
+    return std::string(name.substr(0, bytes));
+  };
+  return clipped(table, tableBytes) + "_" + clipped(column, columnBytes) + "_seq";
+}
+
+// An IN list on a character column is kept as ANY ((ARRAY['a', 'b'])::text[]);
+// the same text run again is kept as ANY (ARRAY['a', 'b']). For an array of
+// string literals the cast names the type the literals take anyway, so it
+// goes with its parentheses and the text reads back as it was written.
+std::string WithoutLiteralArrayCasts(std::string text) {
+  static const std::string kOpen = "(ARRAY[";
+  static const std::string kClose = "])::TEXT[]";
+  for (std::size_t at = UpperCase(text).find(kOpen); at != std::string::npos;
+       at = UpperCase(text).find(kOpen, at + 1)) {
+    std::size_t i = at + kOpen.size();
+    bool literalsOnly = true;
+    while (i < text.size() && text[i] != ']') {
+      if (text[i] == '\'') {
+        for (++i; i < text.size(); ++i)
+          if (text[i] == '\'') {
+            if (i + 1 < text.size() && text[i + 1] == '\'') ++i;
+            else break;
+          }
+        if (i < text.size()) ++i;
+      } else if (text[i] == ',' || text[i] == ' ') {
+        ++i;
+      } else {
+        literalsOnly = false;
+        break;
+      }
+    }
+    if (!literalsOnly || i >= text.size() || UpperCase(text.substr(i, kClose.size())) != kClose) continue;
+    text.erase(i + 1, kClose.size() - 1);
+    text.erase(at, 1);
+  }
+  return text;
+}
+
+// The server keeps "c IN ('a', 'b')" on a character varying column as
+// "(c)::text = ANY ((ARRAY['a'::character varying, 'b'::character
+// varying])::text[])" (NOT IN as "<> ALL"). Without its casts that would run
+// as an array of text, which the server keeps otherwise; the IN list it was
+// made from gives the same text again. Other forms are left as they are.
+std::string CharacterInLists(std::string text) {
+  static constexpr std::string_view kCast = "::text";
+  static constexpr std::string_view kItemCast = "::character varying";
+  static constexpr std::string_view kEnd = "])::text[])";
+  for (std::size_t at = text.find(kCast); at != std::string::npos; at = text.find(kCast, at + 1)) {
+    const std::string_view rest = std::string_view(text).substr(at + kCast.size());
+    bool negated = false;
+    std::size_t item = 0;
+    if (rest.starts_with(" = ANY ((ARRAY[")) item = 15;
+    else if (rest.starts_with(" <> ALL ((ARRAY[")) item = 16, negated = true;
+    else continue;
+    // The left side: a parenthesised operand, a quoted name or a bare one.
+    std::size_t start = at;
+    if (start > 0 && text[start - 1] == ')') {
+      int depth = 0;
+      bool literal = false;
+      while (start > 0) {
+        const char c = text[--start];
+        if (c == '\'') literal = !literal;
+        else if (!literal && c == ')') ++depth;
+        else if (!literal && c == '(' && --depth == 0) break;
+      }
+      if (depth != 0) continue;
+    } else if (start > 0 && text[start - 1] == '"') {
+      // A doubled quote inside the name is one of its characters.
+      std::size_t open = start - 1;
+      do open = open == 0 ? std::string::npos : text.rfind('"', open - 1);
+      while (open != std::string::npos && open > 0 && text[open - 1] == '"' && open-- > 1);
+      if (open == std::string::npos) continue;
+      start = open;
+    } else {
+      while (start > 0 && (std::isalnum(static_cast<unsigned char>(text[start - 1])) || text[start - 1] == '_'))
+        --start;
+      if (start == at) continue;
+    }
+    // The items: string literals, each cast to character varying.
+    TStringList items;
+    std::size_t i = at + kCast.size() + item;
+    bool matched = false;
+    while (i < text.size() && text[i] == '\'') {
+      std::size_t close = i + 1;
+      for (; close < text.size(); ++close)
+        if (text[close] == '\'') {
+          if (close + 1 < text.size() && text[close + 1] == '\'') ++close;
+          else break;
+        }
+      if (close >= text.size() || std::string_view(text).substr(close + 1, kItemCast.size()) != kItemCast) break;
+      items.push_back(text.substr(i, close + 1 - i));
+      i = close + 1 + kItemCast.size();
+      if (std::string_view(text).substr(i, 2) == ", ") {
+        i += 2;
+      } else {
+        matched = std::string_view(text).substr(i, kEnd.size()) == kEnd;
+        break;
+      }
+    }
+    if (!matched) continue;
+    const std::string list =
+        text.substr(start, at - start) + (negated ? " NOT IN (" : " IN (") + JoinStrings(items, ", ") + ")";
+    text.replace(start, i + kEnd.size() - start, list);
+    at = start + list.size() - 1;
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string PostgreSQLScriptType(std::string_view formatted) {
+  // The type list names the zoned types by their short names; its reader
+  // takes two words at most, so "with time zone" would be left behind.
+  static const std::pair<std::string_view, std::string_view> kZoned[] = {
+      {"timestamp", "timestamptz"}, {"time", "timetz"}};
+  std::string text(formatted);
+  for (const auto& [base, zoned] : kZoned) {
+    if (!StartsWithText(text, base)) continue;
+    std::size_t at = base.size();
+    if (at < text.size() && text[at] == '(') at = text.find(')', at) + 1;
+    if (at == 0 || at > text.size()) continue;
+    const std::string_view rest = std::string_view(text).substr(at);
+    const std::string typmod = text.substr(base.size(), at - base.size());
+    for (const auto& [words, name] : {std::pair{std::string_view(" with time zone"), zoned},
+                                      std::pair{std::string_view(" without time zone"), base}})
+      if (StartsWithText(rest, words)) return std::string(name) + typmod + std::string(rest.substr(words.size()));
+  }
+  return text;
+}
+
+void TPostgreSQLConnection::RemoveCasts(TVELEntity& entity) {
+  auto withoutCasts = [](std::string text) {
+    // A literal cast to text and then to its type is read at each call:
+    // nextval(('seq'::text)::regclass) looks its sequence up, and
+    // ('now'::text)::date gives the day of the insert. Without the casts the
+    // literal would be read once, when the table is made.
+    if (UpperCase(text).find("::TEXT)::") != std::string::npos) return text;
+    // Only a whole cast goes: ::text[] is an array cast that needs its type,
+    // and ::date is no cast in ::daterange.
+    for (std::string_view cast : {"::text", "::date", "::regclass", "::character varying"}) {
+      const std::string upper = UpperCase(cast);
+      for (std::size_t at = UpperCase(text).find(upper); at != std::string::npos;
+           at = UpperCase(text).find(upper, at)) {
+        const std::size_t end = at + cast.size();
+        const bool whole = end >= text.size() || !(std::isalnum(static_cast<unsigned char>(text[end])) ||
+                                                   text[end] == '_' || text[end] == '[');
+        if (whole)
+          text.erase(at, cast.size());
+        else
+          at = end;
+      }
+    }
+    return WithoutLiteralArrayCasts(text);
+  };
+  for (TVELAttribute* attribute : entity.Attributes) {
+    attribute->SetDefaultValue(withoutCasts(attribute->GetDefaultValue()));
+    attribute->CheckConstraint->Value = withoutCasts(CharacterInLists(attribute->CheckConstraint->Value));
+  }
+  for (TVELConstraint* constraint : entity.GetAllConstraints())
+    if (constraint->Kind == TVELConstraintKind::Check)
+      constraint->Value = withoutCasts(CharacterInLists(constraint->Value));
+}
+
+void TPostgreSQLConnection::RevEngColumns(TVELEntity* entity) {
+  TDBConnection::RevEngColumns(entity);
+  RemoveCasts(*entity);
+}
+
+TVELAttribute* TPostgreSQLConnection::AddColumnFromRow(TVELEntity* entity, TDBQuery& query) {
+  TVELAttribute* attribute = TDBConnection::AddColumnFromRow(entity, query);
+  // The type's text has one pair of brackets whatever the declaration had;
+  // the column keeps the declared dimensions.
+  const int dimensions = std::atoi(query.FieldAsStringByName("pf_dimensions").c_str());
+  if (attribute != nullptr && dimensions > 1 && attribute->DataType->ArrayOptions == "[]") {
+    std::string brackets;
+    for (int i = 0; i < dimensions; ++i) brackets += "[]";
+    attribute->DataType->SetArrayOptions(brackets);
+  }
+  const std::string generated = query.FieldAsStringByName("pf_generated");
+  if (attribute != nullptr && !generated.empty()) {
+    // The expression came in as the default, which the server refuses on a
+    // generated column.
+    attribute->ExtraProps.SetValue("ep_generated", attribute->GetDefaultValue());
+    attribute->ExtraProps.SetValue("ep_generatedkind", generated == "v" ? "VIRTUAL" : "STORED");
+    attribute->SetDefaultValue("");
+  }
+  if (attribute != nullptr && attribute->GetDomain() != nullptr) {
+    // Taking the domain gave the column the domain's default; the column's
+    // own default (or none, when the domain's applies) is the row's.
+    attribute->SetDefaultValue(
+        std::string(TrimView(StripEnclosingParens(query.FieldAsStringByName("re_defaultvalue")))));
+  }
+  const std::string serialSequence = query.FieldAsStringByName("pf_serialsequence");
+  const bool serial = attribute != nullptr && !serialSequence.empty() &&
+                      serialSequence == SerialSequenceName(query.FieldAsStringByName("pf_tablename"),
+                                                           query.FieldAsStringByName("re_columnname")) &&
+                      attribute->GetDomain() == nullptr &&
+                      (SameText(attribute->DataType->DataType, "INTEGER") ||
+                       SameText(attribute->DataType->DataType, "BIGINT"));
+  if (serial) {
+    // "serial" is no type the server keeps: it is the column's type numbered
+    // by a sequence the column owns. Written as an identity it would make
+    // another kind of column.
+    static const std::pair<std::string_view, std::string_view> kSerials[] = {{"INTEGER", "SERIAL"},
+                                                                             {"BIGINT", "BIGSERIAL"}};
+    for (const auto& [type, name] : kSerials)
+      if (SameText(attribute->DataType->DataType, type)) {
+        // The type numbers the column itself: the auto-number flag would
+        // have the target choose an identity for it again.
+        attribute->DataType->SetAutoNumber(false);
+        attribute->DataType->SetDataType(name);
+        break;
+      }
+  } else if (attribute != nullptr && attribute->DataType->AutoNumber &&
+             query.FieldAsStringByName("pf_identity").empty()) {
+    const TVELEntity* table = attribute->GetEntity();
+    Log(TVELMessageKind::Warning, attribute,
+        Fmt("Column \"%s.%s\" is numbered by a sequence of its own that no serial type of the target makes as it is "
+            "(its type, name or options differ); it comes in as an identity column.",
+            table != nullptr ? table->GetName() : std::string(), attribute->GetName()));
+  }
+  // An identity numbered ALWAYS refuses the values an insert gives; the
+  // target writes that kind again.
+  if (attribute != nullptr && query.FieldAsStringByName("pf_identity") == "a")
+    attribute->ExtraProps.SetValue("ep_identitykind", "ALWAYS");
+  if (attribute != nullptr) {
+    const std::string collation = query.FieldAsStringByName("pf_collation");
+    if (!collation.empty()) attribute->Collate = collation;
+    // The planner's settings of a column have no place in a column's
+    // definition: the table's closing script sets them again.
+    const std::string options = query.FieldAsStringByName("pf_options");
+    const std::string statistics = query.FieldAsStringByName("pf_statistics");
+    const std::string column = query.FieldAsStringByName("pf_quotedname");
+    if (!options.empty())
+      AppendEndTableStatement(*entity, "ALTER TABLE ONLY %tablename% ALTER COLUMN " + column + " SET (" + options + ");");
+    if (!statistics.empty())
+      AppendEndTableStatement(*entity,
+                              "ALTER TABLE ONLY %tablename% ALTER COLUMN " + column + " SET STATISTICS " + statistics + ";");
+  }
+  return attribute;
+}
+
+void TPostgreSQLConnection::SetDataTypeFromScript(TVELDatabaseObject* object, std::string_view typeText) {
+  TDBConnection::SetDataTypeFromScript(object, PostgreSQLScriptType(typeText));
+  // A type the target's list lacks (a range, a geometric or an extension's
+  // type) becomes the list's nearest when the import ends: say so here,
+  // where the column is known.
+  auto* attribute = dynamic_cast<TVELAttribute*>(object);
+  auto* model = dynamic_cast<TVELDataDictionary*>(GetRootOwner(object));
+  if (attribute == nullptr || model == nullptr || model->DataTypes == nullptr || attribute->GetDomain() != nullptr)
+    return;
+  const std::string name = attribute->DataType->DataType;
+  if (name.empty() || model->DataTypes->FindListName(name) != nullptr) return;
+  TDefRec chosen;
+  std::string ignored;
+  model->DataTypes->FindBestMatch(-1, name, chosen, ignored);
+  const TVELEntity* table = attribute->GetEntity();
+  Log(TVELMessageKind::Warning, attribute,
+      Fmt("Column \"%s.%s\" is of type \"%s\", which %s does not list; it comes in as \"%s\".",
+          table != nullptr ? table->GetName() : std::string(), attribute->GetName(), std::string(TrimView(typeText)),
+          Settings.dbmsname, chosen.ListName));
+}
+
+void TPostgreSQLConnection::RevEngCheckConstraints(TVELEntity* entity) {
+  TDBConnection::RevEngCheckConstraints(entity);
+  RemoveCasts(*entity);
+}
