@@ -3,9 +3,10 @@
 // foreign key to an earlier table; the alter case compares the model with a
 // copy in which every tenth table got a longer name column and a new column.
 // Goals at 2,000 tables: create under 300 ms, alter under 500 ms, both
-// growing linearly.
+// growing linearly; each run reports its time over the goal as of_goal.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
@@ -97,14 +98,24 @@ TPair& Models(int count) {
   return pair;
 }
 
+// The goals hold at 2,000 tables, scaled to the run's size: "of_goal" is the
+// run's time over its share of the goal, by the clock, 1 or less when met.
+void ReportAgainstGoal(benchmark::State& state, std::chrono::steady_clock::time_point start, double goalMsAt2000) {
+  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() /
+                    static_cast<double>(state.iterations());
+  state.counters["of_goal"] = ms / (goalMsAt2000 * static_cast<double>(state.range(0)) / 2000.0);
+}
+
 void BM_CreateScript(benchmark::State& state) {
   TPair& models = Models(static_cast<int>(state.range(0)));
   TPostgreSQLConnection connection;
   connection.SetDBID("postgresql9");
+  const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     if (!connection.Restructure->GenerateCreateScript(models.New.get(), true)) state.SkipWithError("create failed");
     benchmark::DoNotOptimize(connection.Restructure->Script.size());
   }
+  ReportAgainstGoal(state, start, 300.0);
   state.SetComplexityN(state.range(0));
   state.counters["entries"] = static_cast<double>(connection.Restructure->Script.size());
 }
@@ -114,11 +125,13 @@ void BM_AlterScript(benchmark::State& state) {
   TPair& models = Models(static_cast<int>(state.range(0)));
   TPostgreSQLConnection connection;
   connection.SetDBID("postgresql9");
+  const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     if (!connection.Restructure->GenerateAlterScript(models.New.get(), models.Old.get(), nullptr, true))
       state.SkipWithError("alter failed");
     benchmark::DoNotOptimize(connection.Restructure->Script.size());
   }
+  ReportAgainstGoal(state, start, 500.0);
   state.SetComplexityN(state.range(0));
   state.counters["entries"] = static_cast<double>(connection.Restructure->Script.size());
 }

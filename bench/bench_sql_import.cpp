@@ -1,7 +1,8 @@
 // The script import, the whole statement chain, over the public corpus
 // scripts whose import the tests accept, each on its target (skipped when the
 // corpus is absent), and over a generated 600 KB script of tables, foreign
-// keys and data statements.
+// keys and data statements, and a generated store database of 15,600 rows
+// in multi-row INSERT statements.
 // Reported as MB/s of script text; goal: 50 MB/s or more on the corpus.
 // BM_ImportDDLScript/n imports a generated DDL-only script of n tables (keys,
 // foreign keys, indexes, comments, views): it should grow linearly with n
@@ -120,6 +121,80 @@ std::filesystem::path GeneratedScript() {
 
 void BM_ImportGeneratedScript(benchmark::State& state) { ImportRepeatedly(state, GeneratedScript(), "postgresql9"); }
 BENCHMARK(BM_ImportGeneratedScript)->Unit(benchmark::kMillisecond);
+
+// The shape of a music store's sample database as it is published: five
+// tables and their keys, then 15,600 rows in multi-row INSERT statements of
+// at most 1,000 rows, one row a line, strings with doubled quotes and
+// letters beyond ASCII, timestamps and prices: about 1.1 MB of mostly data,
+// the kind of script whose import time is all statement splitting and
+// skipping.
+std::filesystem::path InsertScript() {
+  static const std::filesystem::path file = [] {
+    const std::filesystem::path path = std::filesystem::temp_directory_path() / "varlo_bench_insert_store.sql";
+    const std::filesystem::path partial = path.string() + ".part";
+    {
+      std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+      out << "/* A store of albums, tracks and their sales */\n\n"
+          << "CREATE TABLE artist\n(\n    artist_id INT NOT NULL,\n    name VARCHAR(120),\n"
+          << "    CONSTRAINT artist_pkey PRIMARY KEY  (artist_id)\n);\n\n"
+          << "CREATE TABLE album\n(\n    album_id INT NOT NULL,\n    title VARCHAR(160) NOT NULL,\n"
+          << "    artist_id INT NOT NULL,\n    CONSTRAINT album_pkey PRIMARY KEY  (album_id)\n);\n\n"
+          << "CREATE TABLE track\n(\n    track_id INT NOT NULL,\n    name VARCHAR(200) NOT NULL,\n"
+          << "    album_id INT,\n    composer VARCHAR(220),\n    milliseconds INT NOT NULL,\n"
+          << "    bytes INT,\n    unit_price NUMERIC(10,2) NOT NULL,\n"
+          << "    CONSTRAINT track_pkey PRIMARY KEY  (track_id)\n);\n\n"
+          << "CREATE TABLE invoice\n(\n    invoice_id INT NOT NULL,\n    invoice_date TIMESTAMP NOT NULL,\n"
+          << "    billing_city VARCHAR(40),\n    total NUMERIC(10,2) NOT NULL,\n"
+          << "    CONSTRAINT invoice_pkey PRIMARY KEY  (invoice_id)\n);\n\n"
+          << "CREATE TABLE invoice_line\n(\n    invoice_line_id INT NOT NULL,\n    invoice_id INT NOT NULL,\n"
+          << "    track_id INT NOT NULL,\n    unit_price NUMERIC(10,2) NOT NULL,\n    quantity INT NOT NULL,\n"
+          << "    CONSTRAINT invoice_line_pkey PRIMARY KEY  (invoice_line_id)\n);\n\n"
+          << "ALTER TABLE album ADD CONSTRAINT album_artist_id_fkey\n"
+          << "    FOREIGN KEY (artist_id) REFERENCES artist (artist_id) ON DELETE NO ACTION ON UPDATE NO ACTION;\n"
+          << "ALTER TABLE track ADD CONSTRAINT track_album_id_fkey\n"
+          << "    FOREIGN KEY (album_id) REFERENCES album (album_id) ON DELETE NO ACTION ON UPDATE NO ACTION;\n"
+          << "ALTER TABLE invoice_line ADD CONSTRAINT invoice_line_invoice_id_fkey\n"
+          << "    FOREIGN KEY (invoice_id) REFERENCES invoice (invoice_id) ON DELETE NO ACTION ON UPDATE NO ACTION;\n"
+          << "ALTER TABLE invoice_line ADD CONSTRAINT invoice_line_track_id_fkey\n"
+          << "    FOREIGN KEY (track_id) REFERENCES track (track_id) ON DELETE NO ACTION ON UPDATE NO ACTION;\n\n";
+      // Rows of one table in statements of at most 1,000 rows.
+      auto rows = [&out](const char* head, int count, auto&& row) {
+        for (int i = 1; i <= count; ++i) {
+          if (i % 1000 == 1) out << "\nINSERT INTO " << head << " VALUES\n";
+          out << "    (";
+          row(i);
+          out << (i == count || i % 1000 == 0 ? ");\n" : "),\n");
+        }
+      };
+      rows("artist (artist_id, name)", 1200,
+           [&](int i) { out << i << ", N'Art\xC3\xADst ''" << i << "'' & The Band'"; });
+      rows("album (album_id, title, artist_id)", 1400,
+           [&](int i) { out << i << ", N'Greatest Hits, Vol. " << i << " (Live at Caf\xC3\xA9 ''" << i % 7 << "'')', "
+                            << 1 + i % 1200; });
+      rows("track (track_id, name, album_id, composer, milliseconds, bytes, unit_price)", 6000, [&](int i) {
+        out << i << ", N'Song number " << i << " (Remastered)', " << 1 + i % 1400
+            << ", N'Angus Young, Malcolm Young, Brian Johnson', " << 200000 + i * 7 << ", " << 6000000 + i * 13
+            << ", 0.99";
+      });
+      rows("invoice (invoice_id, invoice_date, billing_city, total)", 1000, [&](int i) {
+        out << i << ", '2021/" << 1 + i % 12 << "/" << 1 + i % 28 << " 00:00:00', N'S\xC3\xA3o Paulo', " << i % 20
+            << ".86";
+      });
+      rows("invoice_line (invoice_line_id, invoice_id, track_id, unit_price, quantity)", 6000,
+           [&](int i) { out << i << ", " << 1 + i % 1000 << ", " << 1 + i % 6000 << ", 0.99, 1"; });
+    }
+    std::error_code error;
+    std::filesystem::rename(partial, path, error);
+    return path;
+  }();
+  return file;
+}
+
+void BM_ImportInsertScript(benchmark::State& state) {
+  ImportRepeatedly(state, InsertScript(), "postgresql9");
+  state.counters["script_mb"] = static_cast<double>(std::filesystem::file_size(InsertScript())) / 1e6;
+}
+BENCHMARK(BM_ImportInsertScript)->Unit(benchmark::kMillisecond);
 
 // n tables of eight columns, a key each, a foreign key to the table before
 // (as ALTER TABLE), an index, a comment on the table and on a column, and a

@@ -261,6 +261,7 @@ void TDBDataSet::Close() {
   fields_.clear();
   FieldsRemade();
   rows_.clear();
+  borrowed_ = nullptr;
   row_ = 0;
   rowsAffected_ = 0;
 }
@@ -271,11 +272,11 @@ void TDBDataSet::First() {
 }
 
 void TDBDataSet::Next() {
-  if (row_ < rows_.size()) ++row_;
+  if (row_ < Rows().size()) ++row_;
   LoadRow();
 }
 
-bool TDBDataSet::Eof() const { return row_ >= rows_.size(); }
+bool TDBDataSet::Eof() const { return row_ >= Rows().size(); }
 
 TDBField* TDBDataSet::FindField(std::string_view name) const {
   for (const auto& f : fields_)
@@ -285,7 +286,12 @@ TDBField* TDBDataSet::FindField(std::string_view name) const {
 
 void TDBDataSet::SetFieldValue(TDBField* field, const TDBValue& value) {
   field->Value = value;
-  if (row_ >= rows_.size()) return;
+  if (row_ >= Rows().size()) return;
+  // The caller's rows stay as they were: the data set writes into its own copy.
+  if (borrowed_ != nullptr) {
+    rows_ = *borrowed_;
+    borrowed_ = nullptr;
+  }
   for (std::size_t i = 0; i < fields_.size(); ++i)
     if (fields_[i].get() == field && i < rows_[row_].size()) rows_[row_][i] = value;
 }
@@ -295,14 +301,21 @@ void TDBDataSet::SetResult(std::vector<TDBFieldDef> columns, std::vector<TDBRow>
   for (TDBFieldDef& c : columns) fields_.push_back(std::make_unique<TDBField>(std::move(c.Name), c.DataType));
   FieldsRemade();
   rows_ = std::move(rows);
+  borrowed_ = nullptr;
   row_ = 0;
+  LoadRow();
+}
+
+void TDBDataSet::SetResultOver(std::vector<TDBFieldDef> columns, const std::vector<TDBRow>& rows) {
+  SetResult(std::move(columns), {});
+  borrowed_ = &rows;
   LoadRow();
 }
 
 void TDBDataSet::LoadRow() {
   for (std::size_t i = 0; i < fields_.size(); ++i) {
-    if (row_ < rows_.size() && i < rows_[row_].size())
-      fields_[i]->Value = rows_[row_][i];
+    if (row_ < Rows().size() && i < Rows()[row_].size())
+      fields_[i]->Value = Rows()[row_][i];
     else
       fields_[i]->Value = TDBValue();
   }

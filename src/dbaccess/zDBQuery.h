@@ -191,16 +191,22 @@ protected:
   virtual void DoOpen() {}
   virtual void DoExecute() {}
   void SetResult(std::vector<TDBFieldDef> columns, std::vector<TDBRow> rows);
+  // The same with rows the caller keeps, unchanged, for as long as the data
+  // set reads them: rows read once and handed out in parts are not copied.
+  void SetResultOver(std::vector<TDBFieldDef> columns, const std::vector<TDBRow>& rows);
   void SetRowsAffected(int64_t count) { rowsAffected_ = count; }
 
 private:
   void LoadRow();
   void FieldsRemade();
+  const std::vector<TDBRow>& Rows() const { return borrowed_ != nullptr ? *borrowed_ : rows_; }
 
   bool active_ = false;
   uint64_t fieldsVersion_ = 0;
   std::vector<std::unique_ptr<TDBField>> fields_;
   std::vector<TDBRow> rows_;
+  // The caller's rows, read in place of rows_ until a value is written.
+  const std::vector<TDBRow>* borrowed_ = nullptr;
   std::size_t row_ = 0;
   int64_t rowsAffected_ = 0;
   TDBParams params_;

@@ -4,6 +4,8 @@
 #include <array>
 #include <cctype>
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 
 #include "dbaccess/zDBDrivers.h"
 #include "sqltext/zSQLCommentScanner.h"
@@ -121,9 +123,28 @@ void ForEachLiteral(std::string_view text, const TSQLLiteralKind* kinds, F&& fou
   opens['-'] = opens['/'] = true;
   for (int k = 0; k < 3; ++k) opens[static_cast<unsigned char>(kinds[k].Open)] = true;
 
+  // Eight bytes at a time while none of them may open anything: the test
+  // for a byte in a word is exact for the word as a whole, and the byte loop
+  // below finds which one it was.
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+  const uint64_t openers[5] = {kOnes * static_cast<unsigned char>(kinds[0].Open),
+                               kOnes * static_cast<unsigned char>(kinds[1].Open),
+                               kOnes * static_cast<unsigned char>(kinds[2].Open), kOnes * '-', kOnes * '/'};
+  const auto mayOpen = [&openers](uint64_t word) {
+    uint64_t any = 0;
+    for (const uint64_t opener : openers) {
+      const uint64_t x = word ^ opener;
+      any |= (x - kOnes) & ~x & kHighs;
+    }
+    return any != 0;
+  };
   const std::size_t n = text.size();
   std::size_t i = 0;
   while (i < n) {
+    for (uint64_t word; i + 8 <= n; i += 8) {
+      std::memcpy(&word, text.data() + i, 8);
+      if (mayOpen(word)) break;
+    }
     while (i < n && !opens[static_cast<unsigned char>(text[i])]) ++i;
     if (i >= n) break;
     const char c = text[i];
@@ -211,7 +232,12 @@ void TDBScript::SetSourceText(std::string_view text) {
     const std::array<TSQLLiteralKind, 3> kinds = LiteralKinds();
     ForEachLiteral(text, kinds.data(), [&](std::size_t begin, std::size_t length, int) {
       const std::string_view literal = text.substr(begin, length);
-      if (literal.find_first_of(otherBreaks ? "\t\r\n" : "\t") == std::string_view::npos) return;
+      // One comparison a byte: find_first_of would call memchr over the set
+      // for every byte of every literal.
+      const bool kept = std::any_of(literal.begin(), literal.end(), [otherBreaks](char c) {
+        return c == '\t' || (otherBreaks && (c == '\r' || c == '\n'));
+      });
+      if (!kept) return;
       std::string prepared = PreparedLiteral(literal);
       if (prepared == literal) return;
       literalTabs_ = literalTabs_ || literal.find('\t') != std::string_view::npos;

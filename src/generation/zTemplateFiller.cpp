@@ -77,11 +77,9 @@ TText AsValue(TText text) {
   return text;
 }
 
-// The single replacement step on marked text; only template braces count.
-TText Replace(const TText& text, std::string_view placeholder, const TText& value) {
-  std::size_t first = std::string::npos;
-  TText out = text.ReplaceTemplateWord(placeholder, value, &first);
-  if (first == std::string::npos) return out;
+// The group around the first replacement, at first: its braces go, and the
+// whole group with them when the value is empty. Only template braces count.
+void SettleGroup(TText& out, std::size_t first, bool emptyValue) {
   std::size_t open = std::string::npos;
   for (std::size_t i = first; i-- > 0;) {
     if (!out.IsTemplate(i)) continue;
@@ -101,13 +99,20 @@ TText Replace(const TText& text, std::string_view placeholder, const TText& valu
     }
   }
   if (open != std::string::npos && close != std::string::npos) {
-    if (value.empty()) {
+    if (emptyValue) {
       out.Erase(open, close - open + 1);
     } else {
       out.Erase(close, 1);
       out.Erase(open, 1);
     }
   }
+}
+
+// The single replacement step on marked text.
+TText Replace(const TText& text, std::string_view placeholder, const TText& value) {
+  std::size_t first = std::string::npos;
+  TText out = text.ReplaceTemplateWord(placeholder, value, &first);
+  if (first != std::string::npos) SettleGroup(out, first, value.empty());
   return out;
 }
 
@@ -124,13 +129,29 @@ TText R(const TText& text, std::string_view placeholder, const std::string& valu
 }
 
 // The same step on a text in place: most placeholders are absent from a
-// given template, and those leave the text as it is without a copy.
+// given template, and those leave the text as it is; the others are written
+// over where they stand, so a column's fill of some forty steps does not
+// copy its text at each. The search goes on after each inserted value, as
+// the copying step never reads a value again.
+void ReplaceIn(TText& text, std::string_view placeholder, std::string_view value, const std::string* marks) {
+  std::size_t at = text.FindTemplateWord(placeholder);
+  if (at == std::string::npos) return;
+  const std::size_t first = at;
+  while (at != std::string::npos) {
+    text.text.replace(at, placeholder.size(), value);
+    if (marks != nullptr) text.isValue.replace(at, placeholder.size(), *marks);
+    else text.isValue.replace(at, placeholder.size(), value.size(), '\1');
+    at = text.FindTemplateWord(placeholder, at + value.size());
+  }
+  SettleGroup(text, first, value.empty());
+}
+
 void ReplaceIn(TText& text, std::string_view placeholder, const TText& value) {
-  if (text.FindTemplateWord(placeholder) != std::string::npos) text = Replace(text, placeholder, value);
+  ReplaceIn(text, placeholder, value.text, &value.isValue);
 }
 
 void ReplaceIn(TText& text, std::string_view placeholder, std::string_view value) {
-  if (text.FindTemplateWord(placeholder) != std::string::npos) text = Replace(text, placeholder, Val(value));
+  ReplaceIn(text, placeholder, value, nullptr);
 }
 
 // Each code is looked for before the text is copied: a column's text holds

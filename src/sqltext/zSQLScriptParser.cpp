@@ -478,6 +478,19 @@ bool KeptWhole(std::string_view statement) {
   return false;
 }
 
+// Whether a line after the first opens with a letter, as every statement
+// but the first must. Line breaks are found by the library search, so a data
+// statement of thousands of rows is not walked byte by byte.
+bool AnyLaterLineOpensWithLetter(std::string_view statement) {
+  const std::size_t n = statement.size();
+  for (std::size_t i = statement.find('\n'); i != std::string_view::npos; i = statement.find('\n', i + 1)) {
+    std::size_t line = i + 1;
+    while (line < n && (statement[line] == ' ' || statement[line] == '\t' || statement[line] == '\r')) ++line;
+    if (line < n && std::isalpha(ByteAt(statement, line))) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 TStringList SplitAtStatementLines(std::string_view statement) {
@@ -485,7 +498,7 @@ TStringList SplitAtStatementLines(std::string_view statement) {
   auto keep = [&pieces](std::string_view piece) {
     if (!IsBlankText(piece)) pieces.emplace_back(piece);
   };
-  if (KeptWhole(statement)) {
+  if (!AnyLaterLineOpensWithLetter(statement) || KeptWhole(statement)) {
     keep(statement);
     return pieces;
   }
@@ -505,7 +518,10 @@ TStringList SplitAtStatementLines(std::string_view statement) {
     } else if (c == '\n' && depth == 0) {
       std::size_t line = i + 1;
       while (line < n && (statement[line] == ' ' || statement[line] == '\t' || statement[line] == '\r')) ++line;
-      if (line >= n || IsBlankText(statement.substr(start, line - start))) continue;
+      // Only a line opening with a letter can start a statement: the rows of
+      // a long INSERT cost no word split.
+      if (line >= n || !std::isalpha(ByteAt(statement, line))) continue;
+      if (IsBlankText(statement.substr(start, line - start))) continue;
       const TStringList words = LeadingWords(statement, line, 2);
       if (words.empty()) continue;
       const std::string& word = words[0];

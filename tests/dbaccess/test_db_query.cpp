@@ -327,3 +327,45 @@ TEST(DBQuery, BaseQueryWithoutDataSetAnswersEmpty) {
   q.Next();
   EXPECT_EQ(q.GetRowsAffected(), 0);
 }
+
+namespace {
+
+// A data set over rows its caller keeps, as a catalogue import hands each
+// table the rows it read for all tables at once.
+class TLentRowsDataSet : public TDBDataSet {
+public:
+  TLentRowsDataSet(std::vector<TDBFieldDef> columns, const std::vector<TDBRow>& rows)
+      : columns_(std::move(columns)), rows_(rows) {}
+
+protected:
+  void DoOpen() override { SetResultOver(columns_, rows_); }
+
+private:
+  std::vector<TDBFieldDef> columns_;
+  const std::vector<TDBRow>& rows_;
+};
+
+}  // namespace
+
+TEST(DBQuery, LentRowsAreReadInPlaceAndNeverWritten) {
+  const std::vector<TDBRow> lent = {{TDBValue("a"), TDBValue(1)}, {TDBValue("b"), TDBValue(2)}};
+  const std::vector<TDBRow> before = lent;
+  TLentRowsDataSet rows({{"NAME", TDBFieldType::String}, {"N", TDBFieldType::Integer}}, lent);
+  rows.Open();
+  ASSERT_FALSE(rows.Eof());
+  EXPECT_EQ(rows.FindField("name")->Value.AsString(), "a");
+  rows.Next();
+  EXPECT_EQ(rows.FindField("N")->Value.AsInteger(), 2);
+  // A written value stays the data set's: the lender's rows are shared by
+  // every reader after this one.
+  rows.SetFieldValue(rows.FindField("NAME"), TDBValue("changed"));
+  EXPECT_EQ(rows.FindField("NAME")->Value.AsString(), "changed");
+  rows.First();
+  rows.Next();
+  EXPECT_EQ(rows.FindField("NAME")->Value.AsString(), "changed");
+  EXPECT_EQ(lent, before);
+  rows.Next();
+  EXPECT_TRUE(rows.Eof());
+  rows.Close();
+  EXPECT_EQ(lent, before);
+}

@@ -27,18 +27,20 @@ const char* AllTablesKindName(TRevEngQueryKind kind) {
   }
 }
 
-// Rows handed in whole: what a reader gets when every table's rows were read at once.
+// Rows handed in whole: what a reader gets when every table's rows were read
+// at once. The rows stay the import's, which keeps them until it ends: each
+// table's reader reads them where they are.
 class TRowsDataSet : public TDBDataSet {
 public:
   TRowsDataSet(const std::vector<TDBFieldDef>& columns, const std::vector<TDBRow>& rows)
       : columns_(columns), rows_(rows) {}
 
 protected:
-  void DoOpen() override { SetResult(columns_, rows_); }
+  void DoOpen() override { SetResultOver(columns_, rows_); }
 
 private:
-  std::vector<TDBFieldDef> columns_;
-  std::vector<TDBRow> rows_;
+  const std::vector<TDBFieldDef>& columns_;
+  const std::vector<TDBRow>& rows_;
 };
 
 }  // namespace
@@ -85,10 +87,13 @@ const TPostgreSQLConnection::TAllTablesRows* TPostgreSQLConnection::AllTablesRow
       const std::unique_ptr<TDBQuery> query = OpenCatalogue(statement);
       for (const auto& field : query->Fields()) rows.Columns.push_back({field->Name, field->DataType});
       for (; !query->Eof(); query->Next()) {
+        std::vector<TDBRow>& table =
+            rows.ByTable[query->FieldAsStringByName("pf_schema") + '\0' + query->FieldAsStringByName("pf_table")];
+        // The values move: the next row loads every field anew.
         TDBRow row;
-        for (const auto& field : query->Fields()) row.push_back(field->Value);
-        rows.ByTable[query->FieldAsStringByName("pf_schema") + '\0' + query->FieldAsStringByName("pf_table")]
-            .push_back(std::move(row));
+        row.reserve(query->Fields().size());
+        for (const auto& field : query->Fields()) row.push_back(std::move(field->Value));
+        table.push_back(std::move(row));
       }
       rows.Usable = true;
     } catch (const std::exception& e) {

@@ -324,15 +324,14 @@ std::size_t SkipPast(std::string_view s, std::size_t from, std::string_view clos
 // others, around the body's number.
 constexpr char kSetAsideMark = '\x01';
 
-// The text with each closed dollar-quoted body (tags included) replaced by
-// its mark; literals, quoted names and comments are passed over, so a "$$"
-// inside them opens nothing. A text that holds the mark byte itself is left
-// as it is.
-std::string WithDollarBodiesSetAside(std::string_view s, TStringList& bodies) {
-  if (s.find('$') == std::string_view::npos || s.find(kSetAsideMark) != std::string_view::npos)
-    return std::string(s);
-  std::string out;
-  std::size_t copied = 0, i = 0;
+// Where each closed dollar-quoted body (tags included) stands, as offset and
+// length; literals, quoted names and comments are passed over, so a "$$"
+// inside them opens nothing. A text that holds the mark byte itself has none
+// set aside.
+std::vector<std::pair<std::size_t, std::size_t>> DollarBodySpans(std::string_view s) {
+  std::vector<std::pair<std::size_t, std::size_t>> spans;
+  if (s.find('$') == std::string_view::npos || s.find(kSetAsideMark) != std::string_view::npos) return spans;
+  std::size_t i = 0;
   while (i < s.size()) {
     const char c = s[i];
     if (c == '\'' || c == '"') {
@@ -350,13 +349,27 @@ std::string WithDollarBodiesSetAside(std::string_view s, TStringList& bodies) {
         continue;
       }
       const std::size_t end = close + tag.size();
-      out.append(s.substr(copied, i - copied));
-      out += kSetAsideMark + std::to_string(bodies.size()) + kSetAsideMark;
-      bodies.emplace_back(s.substr(i, end - i));
-      copied = i = end;
+      spans.emplace_back(i, end - i);
+      i = end;
     } else {
       ++i;
     }
+  }
+  return spans;
+}
+
+// The text with each body of spans replaced by its mark, the bodies added to
+// bodies in order.
+std::string WithDollarBodiesSetAside(std::string_view s, const std::vector<std::pair<std::size_t, std::size_t>>& spans,
+                                     TStringList& bodies) {
+  std::string out;
+  out.reserve(s.size());
+  std::size_t copied = 0;
+  for (const auto& [at, length] : spans) {
+    out.append(s.substr(copied, at - copied));
+    out += kSetAsideMark + std::to_string(bodies.size()) + kSetAsideMark;
+    bodies.emplace_back(s.substr(at, length));
+    copied = at + length;
   }
   out.append(s.substr(copied));
   return out;
@@ -382,11 +395,10 @@ std::string WithDollarBodiesBack(std::string_view s, const TStringList& bodies) 
 
 void TPostgreSQLScript::RememberAsWritten(std::string_view text) {
   bodiesAsWritten_.clear();
-  TStringList bodies;
-  WithDollarBodiesSetAside(text, bodies);
-  for (const std::string& body : bodies) {
+  for (const auto& [at, length] : DollarBodySpans(text)) {
+    const std::string_view body = text.substr(at, length);
     std::string prepared = PreparedLiteral(body);
-    if (prepared != body) bodiesAsWritten_.emplace(std::move(prepared), body);
+    if (prepared != body) bodiesAsWritten_.emplace(std::move(prepared), std::string(body));
   }
 }
 
@@ -400,9 +412,14 @@ void TPostgreSQLScript::PreprocessScript() {
   // A dollar-quoted body is a literal the comment scanner does not know: a
   // "--" inside one is the routine's own comment. Each body stands aside
   // while the comments around it go, and comes back byte for byte.
+  // Most scripts hold no such body: their text goes to the scanner as it is,
+  // without a copy of the whole script.
   TStringList dollarBodies;
+  const auto spans = DollarBodySpans(WorkTextAsText());
   std::string text =
-      StripSQLComments(WithDollarBodiesSetAside(WorkTextAsText(), dollarBodies), "'", "'", "'", syntax);
+      spans.empty() ? StripSQLComments(WorkTextAsText(), "'", "'", "'", syntax)
+                    : StripSQLComments(WithDollarBodiesSetAside(WorkTextAsText(), spans, dollarBodies), "'", "'", "'",
+                                       syntax);
   // Function bodies keep their quotes and semicolons: each one, markers
   // included, becomes a strings-table entry before the literals are cut. A
   // body written with tabs or other line breaks than CR LF goes there as it
