@@ -7,6 +7,7 @@
 #include <sstream>
 #include <vector>
 
+#include "utils/zCaseFold.h"
 #include "utils/zStringUtils.h"
 
 namespace {

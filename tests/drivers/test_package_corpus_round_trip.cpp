@@ -1,0 +1,112 @@
+// The package corpus (tests/corpus/packages.txt: schemas that mail, DNS,
+// monitoring, job-queue and wiki software ships in Debian and npm packages)
+// through the live round trip of the real-schema corpus: loaded by the
+// engine's client as the software loads it (its preparation steps first),
+// imported by our script import as a user imports the shipped file, written
+// as the target's create script, run into a fresh database, and the engine's
+// catalogues of the two compared. A difference neither
+// corpus_round_trip_expected.txt nor corpus_round_trip_open_faults.txt lists
+// fails. The files come from scripts/fetch-package-corpus.sh (test.sh runs
+// it); without them the tests skip, and fail under CI=true.
+#include <gtest/gtest.h>
+
+#include "zCorpusSources.h"
+#include "zFbTestServer.h"
+#include "zMyTestServer.h"
+#include "zPgTestServer.h"
+#include "zRoundTripEngines.h"
+#include "zRoundTripHarness.h"
+#include "zTestHelpers.h"
+#include "zTestPaths.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ParamName(const ::testing::TestParamInfo<TCorpusSource>& info) { return CorpusTestName(info.param); }
+
+#define REQUIRE_PACKAGE_FILES(source)                                                                          \
+  do {                                                                                                         \
+    if (!CorpusFilesThere(source)) {                                                                           \
+      if (RunningInCI()) FAIL() << "the package corpus is missing " << CorpusSourceName(source) << " in "      \
+                                << PackageCorpusDir() << ": scripts/fetch-package-corpus.sh fetches it";       \
+      GTEST_SKIP() << "no package corpus for " << CorpusSourceName(source) << " in " << PackageCorpusDir()     \
+                   << "; scripts/fetch-package-corpus.sh fetches it";                                          \
+    }                                                                                                          \
+  } while (false)
+
+void Judge(const std::string& name, const TRoundTripOutcome& outcome) {
+  JudgeOutcome(name, outcome, ExpectedDifferencesFile(), OpenFaultsFile(), "roundtrip-packages");
+}
+
+// The steps the software runs as an administrator before its files.
+fs::path ServerSteps(const TCorpusSource& source, const fs::path& work) {
+  std::string text;
+  for (const std::string& step : source.ServerSteps) text += step + ";\n";
+  WriteBytes(work / "server-steps.sql", text);
+  return work / "server-steps.sql";
+}
+
+class PackageRoundTripOnPostgreSQL : public TPgServerTest, public ::testing::WithParamInterface<TCorpusSource> {};
+class PackageRoundTripOnMariaDB : public TMyServerTest, public ::testing::WithParamInterface<TCorpusSource> {};
+class PackageRoundTripOnFirebird : public TFbServerTest, public ::testing::WithParamInterface<TCorpusSource> {};
+class PackageRoundTripOnSQLite : public ::testing::TestWithParam<TCorpusSource> {};
+
+}  // namespace
+
+TEST_P(PackageRoundTripOnPostgreSQL, KeepsEveryObject) {
+  const TCorpusSource& source = GetParam();
+  REQUIRE_PACKAGE_FILES(source);
+  const fs::path work = MakeTestTempDir();
+  TPgRoundTrip engine(Server, CorpusTestName(source), work);
+  // A role is the server's, an extension the database's: the administrator
+  // makes them, and a role already there from an earlier run stays.
+  if (!source.ServerSteps.empty())
+    RunPsql(PgAdministrator(Server), engine.DatabaseA(), {ServerSteps(source, work)}, false, work);
+  const std::vector<fs::path> files = LoadFiles(source, work);
+  const TClientRun load = RunPsql(Server, engine.DatabaseA(), files, false, work);
+  ASSERT_TRUE(load.Ran) << load.Output;
+  Judge("postgresql/" + CorpusSourceName(source), RunRoundTrip(engine, work, &files));
+}
+
+TEST_P(PackageRoundTripOnMariaDB, KeepsEveryObject) {
+  const TCorpusSource& source = GetParam();
+  REQUIRE_PACKAGE_FILES(source);
+  const fs::path work = MakeTestTempDir();
+  TMyRoundTrip engine(Server, CorpusTestName(source), work);
+  const std::vector<fs::path> files = LoadFiles(source, work);
+  const TClientRun load = RunMariadb(Server, engine.DatabaseA(), files, false, work);
+  ASSERT_TRUE(load.Ran) << load.Output;
+  Judge("mariadb/" + CorpusSourceName(source), RunRoundTrip(engine, work, &files));
+}
+
+TEST_P(PackageRoundTripOnFirebird, KeepsEveryObject) {
+  const TCorpusSource& source = GetParam();
+  REQUIRE_PACKAGE_FILES(source);
+  const fs::path work = MakeTestTempDir();
+  TFbRoundTrip engine(Server, CorpusTestName(source), work);
+  const std::vector<fs::path> files = LoadFiles(source, work);
+  const TClientRun load = RunIsql(Server, engine.DatabaseA(), files, false, work);
+  ASSERT_TRUE(load.Ran) << load.Output;
+  Judge("firebird/" + CorpusSourceName(source), RunRoundTrip(engine, work, &files));
+}
+
+TEST_P(PackageRoundTripOnSQLite, KeepsEveryObject) {
+  const TCorpusSource& source = GetParam();
+  REQUIRE_PACKAGE_FILES(source);
+  const fs::path work = MakeTestTempDir();
+  TSqliteRoundTrip engine(work);
+  const std::vector<fs::path> files = LoadFiles(source, work);
+  const TClientRun load = RunSqlite3(engine.DatabaseA(), files, false, work);
+  ASSERT_TRUE(load.Ran) << load.Output;
+  Judge("sqlite/" + CorpusSourceName(source), RunRoundTrip(engine, work, &files));
+}
+
+INSTANTIATE_TEST_SUITE_P(Packages, PackageRoundTripOnPostgreSQL,
+                         ::testing::ValuesIn(PackageCorpusSources("postgresql")), ParamName);
+INSTANTIATE_TEST_SUITE_P(Packages, PackageRoundTripOnMariaDB, ::testing::ValuesIn(PackageCorpusSources("mariadb")),
+                         ParamName);
+INSTANTIATE_TEST_SUITE_P(Packages, PackageRoundTripOnFirebird, ::testing::ValuesIn(PackageCorpusSources("firebird")),
+                         ParamName);
+INSTANTIATE_TEST_SUITE_P(Packages, PackageRoundTripOnSQLite, ::testing::ValuesIn(PackageCorpusSources("sqlite")),
+                         ParamName);
