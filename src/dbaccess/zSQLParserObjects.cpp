@@ -118,6 +118,10 @@ void TVELSQLParser::ParseCreateIndex(TVELEntity* entity, TTokenView tokens) {
       nameAt = IndexAfterToken(word, 0, tokens);
       break;
     }
+  // MySQL's UNIQUE (name(255), other) is a unique key with a prefix key
+  // part, which a unique constraint of the model cannot hold.
+  if (nameAt < 0 && entity != nullptr && UniqueWithPrefixLengths(tokens))
+    nameAt = IndexAfterToken("UNIQUE", 0, tokens);
   if (nameAt < 0) return;
   if (TokenIs(tokens, nameAt, "CONCURRENTLY")) nameAt = NextNonBlankAfter(nameAt, tokens);
   if (TokenIs(tokens, nameAt, "IF") && FindToken("EXISTS", 0, tokens) >= 0)

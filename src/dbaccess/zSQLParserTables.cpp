@@ -65,7 +65,12 @@ bool IsIndexElement(TTokenView element) {
   at = NextNonBlankAfter(at, element);
   if (TokenIs(element, at, "KEY") || TokenIs(element, at, "INDEX")) at = NextNonBlankAfter(at, element);
   if (TokenIs(element, at, "(")) return true;
-  return at >= 0 && TokenIs(element, NextNonBlankAfter(at, element), "(");
+  // KEY name (columns); a column named key is followed by its type, whose
+  // parentheses hold a length: key VARCHAR(32).
+  const int open = at < 0 ? -1 : NextNonBlankAfter(at, element);
+  if (!TokenIs(element, open, "(")) return false;
+  const int first = NextNonBlankAfter(open, element);
+  return first < 0 || !std::isdigit(static_cast<unsigned char>(element[first][0]));
 }
 
 // The first DEFAULT at or after start that opens a default clause: the
@@ -633,14 +638,17 @@ bool TVELSQLParser::ParseColumnDefinition(TVELEntity& entity, std::span<std::str
     attribute->NotNullConstraint.SetNameTemplate(notNullName);
     attribute->NullableKey = KeepsDeclaredKeyNullability();
 
-    const int collate = IndexAfterToken("COLLATE", 0, element);
+    // A clause's word is searched after the name: a column may be named
+    // comment or collate.
+    const int clausesFrom = typeAt > nameAt ? nameAt + 1 : nameAt;
+    const int collate = IndexAfterToken("COLLATE", clausesFrom, element);
     attribute->Collate = collate < 0 ? std::string() : ExpandStringRefs(element[collate]);
     // A COLLATE written beside BINARY is the one the server keeps.
     if (collate < 0 && TargetIsMySQL() && Model->DataTypes != nullptr &&
         (Model->DataTypes->GetCapabilities(attribute->DataType->DataType) & tcCharacterSet) != 0 &&
         DeclaresBinaryAttribute(element, typeAt))
       binaryColumns_.push_back(attribute);
-    const int comment = IndexAfterToken("COMMENT", 0, element);
+    const int comment = IndexAfterToken("COMMENT", clausesFrom, element);
     attribute->Comment = comment < 0 ? std::string() : NameOf(element[comment]);
 
     const int defaultAt = FindDefaultClause(0, element);
@@ -776,6 +784,19 @@ void TVELSQLParser::ParsePrimaryKey(TVELEntity& entity, TVELAttribute* attribute
                                               TargetIsPostgreSQL(Model)));
 }
 
+bool TVELSQLParser::UniqueWithPrefixLengths(TTokenView tokens) const {
+  if (!TargetIsMySQL()) return false;
+  int at = NextNonBlankAfter(-1, tokens);
+  if (TokenIs(tokens, at, "CONSTRAINT")) at = NextNonBlankAfter(NextNonBlankAfter(at, tokens), tokens);
+  if (!TokenIs(tokens, at, "UNIQUE")) return false;
+  at = NextNonBlankAfter(at, tokens);
+  if (at >= 0 && !TokenIs(tokens, at, "(")) at = NextNonBlankAfter(at, tokens);  // UNIQUE name (
+  if (!TokenIs(tokens, at, "(")) return false;
+  const int close = ClosingParen(tokens, at);
+  const int inner = FindToken("(", at + 1, tokens);
+  return inner > at && (close < 0 || inner < close);
+}
+
 void TVELSQLParser::ParseUniqueConstraint(TVELEntity& entity, TVELAttribute* attribute, TTokenView tokens) {
   if (OptionOff("RevEngUniqueConstraints")) return;
   const int unique = FindToken("UNIQUE", 0, tokens);
@@ -818,7 +839,7 @@ void TVELSQLParser::ParseUniqueConstraint(TVELEntity& entity, TVELAttribute* att
     return;
   }
   const TStringList columns = TokensInParens(tokens, open);
-  if (columns.empty()) return;
+  if (columns.empty() || UniqueWithPrefixLengths(tokens)) return;
   TVELConstraint* constraint = addConstraint();
   const std::string clauses = ExpandStringRefs(ConstraintStateClauses(tokens, ClosingParen(tokens, open) + 1, TargetIsPostgreSQL(Model)));
   constraint->Options = nulls.empty() || clauses.empty() ? nulls + clauses : nulls + " " + clauses;

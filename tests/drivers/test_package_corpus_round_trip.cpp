@@ -110,3 +110,91 @@ INSTANTIATE_TEST_SUITE_P(Packages, PackageRoundTripOnFirebird, ::testing::Values
                          ParamName);
 INSTANTIATE_TEST_SUITE_P(Packages, PackageRoundTripOnSQLite, ::testing::ValuesIn(PackageCorpusSources("sqlite")),
                          ParamName);
+
+namespace {
+
+// What the package corpus first showed, each as the smallest script that
+// shows it, through the same round trip: the engine's catalogue of the
+// database our create script makes equals that of the script's own, and
+// the script import reports no Error.
+struct TShippedScriptCase {
+  const char* What;
+  const char* Script;
+};
+
+void ExpectKept(const std::string& name, const TRoundTripOutcome& outcome) {
+  EXPECT_TRUE(outcome.Errors.empty()) << name << ": " << (outcome.Errors.empty() ? "" : outcome.Errors.front());
+  for (const TObjectDifference& d : outcome.Differences) ADD_FAILURE() << name << ": " << d.Object << ": " << d.Detail;
+  EXPECT_GT(outcome.CatalogueObjectsA, 0) << name;
+}
+
+using ShippedScriptFaultsOnMariaDB = TMyServerTest;
+using ShippedScriptFaultsOnPostgreSQL = TPgServerTest;
+using ShippedScriptFaultsOnFirebird = TFbServerTest;
+
+}  // namespace
+
+TEST_F(ShippedScriptFaultsOnMariaDB, ComeBackAsTheScriptMadeThem) {
+  const TShippedScriptCase cases[] = {
+      // The column's name is no COMMENT clause: it had no comment.
+      {"column_named_comment", "CREATE TABLE device (name varchar(40), comment text DEFAULT NULL) ENGINE=InnoDB;\n"},
+      {"column_named_collate", "CREATE TABLE t (id int PRIMARY KEY, `collate` varchar(20));\n"},
+      // KEY VARCHAR(32) is no index named VARCHAR over a column 32.
+      {"column_named_key", "CREATE TABLE meta (`key` VARCHAR(32) PRIMARY KEY, value VARCHAR(256) NOT NULL);\n"},
+      // A unique key with a prefix key part keeps its part and its columns.
+      {"unique_with_prefix",
+       "CREATE TABLE feeds (id int PRIMARY KEY, owner_uid int NOT NULL, feed_url text NOT NULL,\n"
+       "  unique(feed_url(255), owner_uid)) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;\n"},
+      {"named_unique_with_prefix",
+       "CREATE TABLE links (id int PRIMARY KEY, url varchar(500), CONSTRAINT u_url UNIQUE u_url (url(100)));\n"},
+  };
+  for (const TShippedScriptCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    const fs::path work = MakeTestTempDir();
+    TMyRoundTrip engine(Server, std::string("sf_") + c.What, work);
+    WriteBytes(work / "script.sql", c.Script);
+    const std::vector<fs::path> files = {work / "script.sql"};
+    const TClientRun load = RunMariadb(Server, engine.DatabaseA(), files, true, work);
+    ASSERT_TRUE(load.Ran) << load.Output;
+    ExpectKept(c.What, RunRoundTrip(engine, work, &files));
+  }
+}
+
+TEST_F(ShippedScriptFaultsOnPostgreSQL, ComeBackAsTheScriptMadeThem) {
+  const TShippedScriptCase cases[] = {
+      {"column_named_comment", "CREATE TABLE playlist (id serial PRIMARY KEY, comment VARCHAR(256));\n"},
+      {"column_named_key", "CREATE TABLE meta (\n    key VARCHAR(32) PRIMARY KEY,\n    value VARCHAR(256) NOT NULL\n);\n"},
+      {"alter_index_rename", "CREATE TABLE t (a int);\nCREATE INDEX t_a ON t (a);\nALTER INDEX t_a RENAME TO t_a_idx;\n"},
+  };
+  for (const TShippedScriptCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    const fs::path work = MakeTestTempDir();
+    TPgRoundTrip engine(Server, std::string("sf_") + c.What, work);
+    WriteBytes(work / "script.sql", c.Script);
+    const std::vector<fs::path> files = {work / "script.sql"};
+    const TClientRun load = RunPsql(Server, engine.DatabaseA(), files, true, work);
+    ASSERT_TRUE(load.Ran) << load.Output;
+    ExpectKept(c.What, RunRoundTrip(engine, work, &files));
+  }
+}
+
+TEST_F(ShippedScriptFaultsOnFirebird, ComeBackAsTheScriptMadeThem) {
+  const TShippedScriptCase cases[] = {
+      // A load turns its indexes off around the data and on again: the
+      // statements define no index.
+      {"alter_index_inactive",
+       "CREATE TABLE CUSTOMER (CUST_NO INTEGER NOT NULL, CUSTOMER VARCHAR(25));\n"
+       "CREATE INDEX CUSTNAMEX ON CUSTOMER (CUSTOMER);\nALTER INDEX CUSTNAMEX INACTIVE;\n"
+       "ALTER INDEX CUSTNAMEX ACTIVE;\n"},
+  };
+  for (const TShippedScriptCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    const fs::path work = MakeTestTempDir();
+    TFbRoundTrip engine(Server, std::string("sf_") + c.What, work);
+    WriteBytes(work / "script.sql", c.Script);
+    const std::vector<fs::path> files = {work / "script.sql"};
+    const TClientRun load = RunIsql(Server, engine.DatabaseA(), files, true, work);
+    ASSERT_TRUE(load.Ran) << load.Output;
+    ExpectKept(c.What, RunRoundTrip(engine, work, &files));
+  }
+}
