@@ -121,9 +121,15 @@ int AddedColumnAt(TTokenView clause) {
   int at = NextNonBlankAfter(-1, clause);
   if (!TokenIs(clause, at, "ADD")) return -1;
   at = NextNonBlankAfter(at, clause);
-  if (TokenIs(clause, at, "COLUMN")) at = NextNonBlankAfter(at, clause);
+  // After COLUMN a name comes, whatever its word: ADD COLUMN key text.
+  const bool column = TokenIs(clause, at, "COLUMN");
+  if (column) at = NextNonBlankAfter(at, clause);
   if (TokenIs(clause, at, "IF")) at = NonBlankAfter(at, 3, clause);
-  if (at < 0 || clause[at] == "(" || IsConstraintElement(clause.subspan(static_cast<std::size_t>(at)))) return -1;
+  if (at < 0 || clause[at] == "(") return -1;
+  if (!column && IsConstraintElement(clause.subspan(static_cast<std::size_t>(at))) &&
+      !((TokenIs(clause, at, "KEY") || TokenIs(clause, at, "INDEX")) &&
+        !IsIndexElement(clause.subspan(static_cast<std::size_t>(at)))))
+    return -1;
   for (std::string_view word : {"DEFAULT", "PARTITION", "PERIOD", "SUPPLEMENTAL", "SPATIAL", "EXCLUDE"})
     if (TokenIs(clause, at, word)) return -1;
   // A column has a type after its name.
@@ -806,8 +812,11 @@ void TVELSQLParser::ParseUniqueConstraint(TVELEntity& entity, TVELAttribute* att
   if (TokenIs(tokens, afterUnique, "INDEX") || TokenIs(tokens, afterUnique, "KEY")) return;
   std::string name = NameOf(TokenAt(tokens, IndexAfterToken("CONSTRAINT", 0, tokens)));
   // MySQL's UNIQUE name (columns): the name is the one the server keeps.
+  // A clause of the column's own, UNIQUE CHECK (...), is no name.
   if (attribute == nullptr && afterUnique >= 0 && tokens[afterUnique] != "(" &&
-      !TokenIs(tokens, afterUnique, "NULLS") && TokenIs(tokens, NextNonBlankAfter(afterUnique, tokens), "("))
+      !TokenIs(tokens, afterUnique, "NULLS") && !TokenIs(tokens, afterUnique, "CHECK") &&
+      !TokenIs(tokens, afterUnique, "REFERENCES") && !TokenIs(tokens, afterUnique, "DEFAULT") &&
+      TokenIs(tokens, NextNonBlankAfter(afterUnique, tokens), "("))
     name = NameOf(tokens[afterUnique]);
 
   // PostgreSQL's NULLS [NOT] DISTINCT, written between UNIQUE and the

@@ -165,6 +165,12 @@ TEST_F(ShippedScriptFaultsOnPostgreSQL, ComeBackAsTheScriptMadeThem) {
       {"column_named_comment", "CREATE TABLE playlist (id serial PRIMARY KEY, comment VARCHAR(256));\n"},
       {"column_named_key", "CREATE TABLE meta (\n    key VARCHAR(32) PRIMARY KEY,\n    value VARCHAR(256) NOT NULL\n);\n"},
       {"alter_index_rename", "CREATE TABLE t (a int);\nCREATE INDEX t_a ON t (a);\nALTER INDEX t_a RENAME TO t_a_idx;\n"},
+      // The server names the index; "on" is no name.
+      {"unnamed_index", "CREATE TABLE jobs (id int, priority int, run_at timestamptz);\n"
+                        "create index on jobs (priority, run_at, id);\ncreate index on jobs (priority, run_at, id);\n"},
+      // ADD COLUMN's name may be a word, and UNIQUE CHECK (...) names no constraint.
+      {"added_column_key_unique_check",
+       "CREATE TABLE jobs (id int);\nalter table jobs add column key text unique check(length(key) > 0);\n"},
   };
   for (const TShippedScriptCase& c : cases) {
     SCOPED_TRACE(c.What);

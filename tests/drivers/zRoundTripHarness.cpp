@@ -63,8 +63,9 @@ TRoundTripOutcome RunRoundTrip(TRoundTripEngine& engine, const fs::path& work,
   const TScripts scripts = GenerateScripts(a, engine.Target());
   outcome.Script = Joined(scripts.Create);
   if (scripts.CreateErrors > 0) {
-    for (const std::string& line : scripts.Create)
-      if (line.find("Error") != std::string::npos) outcome.Errors.push_back("generator: " + line);
+    for (const TStringList* lines : {&scripts.Create, &scripts.CreateLog})
+      for (const std::string& line : *lines)
+        if (line.find("Error") != std::string::npos) outcome.Errors.push_back("generator: " + line);
     outcome.Errors.push_back("generator: " + std::to_string(scripts.CreateErrors) + " error(s)");
   }
   const fs::path script = work / "create.sql";
