@@ -53,6 +53,9 @@ unpack() {
       archive=$(ls "$downloads/${package}_"*.deb 2>/dev/null | head -n1)
       dpkg-deb -x "$archive" "$folder" && rm -f "$archive" || status=1
     fi
+  elif [ "$source" = npm ] && ! command -v npm >/dev/null; then
+    echo "package corpus: the npm client is not installed: $package@$version is not fetched" >&2
+    status=1
   elif [ "$source" = npm ]; then
     if ! archive=$(cd "$downloads" && npm pack --silent "$package@$version" 2>"$downloads/$package.err"); then
       echo "package corpus: npm no longer serves $package@$version ($(tail -n1 "$downloads/$package.err"))" >&2

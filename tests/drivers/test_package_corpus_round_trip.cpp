@@ -16,6 +16,7 @@
 #include "zPgTestServer.h"
 #include "zRoundTripEngines.h"
 #include "zRoundTripHarness.h"
+#include "zScriptFidelity.h"
 #include "zTestHelpers.h"
 #include "zTestPaths.h"
 
@@ -27,6 +28,8 @@ std::string ParamName(const ::testing::TestParamInfo<TCorpusSource>& info) { ret
 
 #define REQUIRE_PACKAGE_FILES(source)                                                                          \
   do {                                                                                                         \
+    if (const std::string missing = PackageRegistryMissing(source); !CorpusFilesThere(source) && !missing.empty()) \
+      GTEST_SKIP() << "no package corpus for " << CorpusSourceName(source) << ": " << missing;                 \
     if (!CorpusFilesThere(source)) {                                                                           \
       if (RunningInCI()) FAIL() << "the package corpus is missing " << CorpusSourceName(source) << " in "      \
                                 << PackageCorpusDir() << ": scripts/fetch-package-corpus.sh fetches it";       \
@@ -204,3 +207,49 @@ TEST_F(ShippedScriptFaultsOnFirebird, ComeBackAsTheScriptMadeThem) {
     ExpectKept(c.What, RunRoundTrip(engine, work, &files));
   }
 }
+
+namespace {
+
+// The dialects no server here runs: script in, model, create script, model
+// again, judged against the expected-differences file as the other
+// script-only round trips are.
+struct TScriptOnlyDialect {
+  const char* Dialect;
+  const char* Target;
+};
+
+class PackageScriptRoundTrip : public ::testing::TestWithParam<TCorpusSource> {};
+
+TScriptOnlyDialect DialectOf(const TCorpusSource& source) {
+  static const TScriptOnlyDialect dialects[] = {
+      {"mssqlserver", "mssqlserver2016"}, {"oracle", "oracle11"}, {"db2", "db2luw11"}};
+  for (const TScriptOnlyDialect& d : dialects)
+    for (const TCorpusSource& other : PackageCorpusSources(d.Dialect))
+      if (std::string_view(other.Name) == source.Name) return d;
+  return {"", ""};
+}
+
+std::vector<TCorpusSource> ScriptOnlySources() {
+  std::vector<TCorpusSource> sources;
+  for (const char* dialect : {"mssqlserver", "oracle", "db2"})
+    for (TCorpusSource& source : PackageCorpusSources(dialect)) sources.push_back(std::move(source));
+  return sources;
+}
+
+}  // namespace
+
+TEST_P(PackageScriptRoundTrip, KeepsEveryObject) {
+  const TCorpusSource& source = GetParam();
+  REQUIRE_PACKAGE_FILES(source);
+  const TScriptOnlyDialect dialect = DialectOf(source);
+  const std::string target = dialect.Target;
+  const fs::path work = MakeTestTempDir();
+  std::vector<std::string> files;
+  for (const fs::path& file : LoadFiles(source, work)) files.push_back(file.string());
+  const TScriptImport first = ImportScriptFiles(target, files);
+  for (const std::string& line : first.Messages) EXPECT_FALSE(line.starts_with("Error")) << line;
+  ASSERT_FALSE(DescribeObjects(*first.Model).empty());
+  ExpectScriptRoundTripKeeps(target, std::string(dialect.Dialect) + "/" + CorpusSourceName(source), first);
+}
+
+INSTANTIATE_TEST_SUITE_P(Packages, PackageScriptRoundTrip, ::testing::ValuesIn(ScriptOnlySources()), ParamName);

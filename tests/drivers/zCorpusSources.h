@@ -43,6 +43,8 @@ struct TCorpusSource {
   // and the search path into it): loaded and imported as the first file's
   // beginning.
   std::string Prelude;
+  // For the package corpus, the registry whose client fetches it: "deb" or "npm".
+  std::string Registry;
 };
 
 // The source's own folder.
@@ -60,6 +62,10 @@ std::filesystem::path PackageManifestFile();
 // "sqlite", "firebird", "mssqlserver", "oracle", "db2"), in its order, each
 // named as the manifest names it, its files in load order.
 std::vector<TCorpusSource> PackageCorpusSources(const std::string& dialect);
+// Why the files of a package source cannot be fetched on this machine ("" when
+// they can): the npm client is no build dependency, and CI reaches only the
+// Debian mirrors.
+std::string PackageRegistryMissing(const TCorpusSource& source);
 
 // Test names print the source by its folder.
 void PrintTo(const TCorpusSource& source, std::ostream* out);
