@@ -8,7 +8,7 @@
 # VARLO_PACKAGE_CORPUS names. A file whose sha256 differs from the one listed
 # is removed, and the script says which; so is a pinned version the registry
 # no longer serves. What is already there and checks out is not fetched
-# again.
+# again. Only the listed files are kept.
 #
 #   scripts/fetch-package-corpus.sh [cache folder]
 #
@@ -83,14 +83,17 @@ while IFS= read -r line; do
   target="$folder/$(stored_path "$path")"
   count=$((count + 1))
   [ "$(sha_of "$target")" = "$sha" ] && continue
-  if ! unpack "$source" "$package" "$version" "$folder"; then failed=1; continue; fi
-  if [ ! -f "$target" ]; then
-    mkdir -p "$(dirname "$target")"
-    if [[ $path == *'!'* ]]; then
-      unzip -p "$folder/${path%%!*}" "${path#*!}" >"$target" 2>/dev/null || rm -f "$target"
-    elif [[ $path == *.gz ]]; then
-      gzip -dc "$folder/$path" >"$target" 2>/dev/null || rm -f "$target"
-    fi
+  # The whole package is unpacked aside; only the listed files stay.
+  unpacked_dir="$cache/.unpacked/${package}_${version//:/%3a}"
+  if ! unpack "$source" "$package" "$version" "$unpacked_dir"; then failed=1; continue; fi
+  mkdir -p "$(dirname "$target")"
+  rm -f "$target"
+  if [[ $path == *'!'* ]]; then
+    unzip -p "$unpacked_dir/${path%%!*}" "${path#*!}" >"$target" 2>/dev/null || rm -f "$target"
+  elif [[ $path == *.gz ]]; then
+    gzip -dc "$unpacked_dir/$path" >"$target" 2>/dev/null || rm -f "$target"
+  elif [ -f "$unpacked_dir/$path" ]; then
+    cp "$unpacked_dir/$path" "$target"
   fi
   got=$(sha_of "$target")
   if [ -z "$got" ]; then
@@ -102,6 +105,6 @@ while IFS= read -r line; do
     failed=1
   fi
 done <"$manifest"
-rm -rf "$cache/.downloads"
+rm -rf "$cache/.downloads" "$cache/.unpacked"
 echo "package corpus: $count files in $cache$([ $failed -ne 0 ] && echo ', some missing (see above)')"
 exit $failed
