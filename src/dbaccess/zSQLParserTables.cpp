@@ -1073,6 +1073,9 @@ void TVELSQLParser::ParseAlterTable(TTokenView tokens) {
     if (TokenIs(clause, first, "ADD") && FindToken("EXCLUDE", first, clause) >= 0) return true;
     if (postgreSQL && TokenIs(clause, first, "CLUSTER")) return true;
     if (TokenIs(clause, first, "OWNER") || TokenIs(clause, first, "DETACH")) return false;
+    if (TokenIs(clause, first, "ALTER") && FindToken("NOT", 0, clause) >= 0 && FindToken("NULL", 0, clause) >= 0 &&
+        (FindToken("SET", 0, clause) >= 0 || FindToken("DROP", 0, clause) >= 0))
+      return true;
     if (TokenIs(clause, first, "ALTER"))
       return (FindToken("DEFAULT", 0, clause) >= 0 || (postgreSQL && ColumnSettingAt(clause) >= 0) || FindToken("IDENTITY", 0, clause) >= 0 ||
               FindToken("COMPUTED", 0, clause) >= 0) &&
@@ -1126,7 +1129,13 @@ void TVELSQLParser::ParseAlterTable(TTokenView tokens) {
       auto* attribute = columnAt < 0 ? nullptr
                                      : dynamic_cast<TVELAttribute*>(entity->Attributes.FindByName(NameOf(clause[columnAt])));
       const int verb = NextNonBlankAfter(columnAt, clause);
-      if (attribute != nullptr && postgreSQL && ColumnSettingAt(clause) >= 0) {
+      const int notAt = NextNonBlankAfter(verb, clause);
+      // ALTER c SET NOT NULL / DROP NOT NULL: the column's nullability as
+      // the script leaves it.
+      if (attribute != nullptr && (TokenIs(clause, verb, "SET") || TokenIs(clause, verb, "DROP")) &&
+          TokenIs(clause, notAt, "NOT") && TokenIs(clause, NextNonBlankAfter(notAt, clause), "NULL"))
+        attribute->SetNotNull(TokenIs(clause, verb, "SET"));
+      else if (attribute != nullptr && postgreSQL && ColumnSettingAt(clause) >= 0) {
         const std::string statement =
             ExpandStringRefs(ColumnSettingStatement(ExpandStringRefs(clause[columnAt]), clause));
         if (!statement.empty() && entity->EndTableScript.find(statement) == std::string::npos)

@@ -172,6 +172,10 @@ TEST_F(ShippedScriptFaultsOnPostgreSQL, ComeBackAsTheScriptMadeThem) {
       {"unnamed_index", "CREATE TABLE jobs (id int, priority int, run_at timestamptz);\n"
                         "create index on jobs (priority, run_at, id);\ncreate index on jobs (priority, run_at, id);\n"},
       // ADD COLUMN's name may be a word, and UNIQUE CHECK (...) names no constraint.
+      // A migration's later ALTER COLUMN changes the column the model holds.
+      {"alter_column_nullability",
+       "CREATE TABLE jobs (id int NOT NULL, queue_name text NOT NULL, note text);\n"
+       "ALTER TABLE jobs ALTER COLUMN queue_name DROP NOT NULL;\nALTER TABLE jobs ALTER note SET NOT NULL;\n"},
       {"added_column_key_unique_check",
        "CREATE TABLE jobs (id int);\nalter table jobs add column key text unique check(length(key) > 0);\n"},
   };
