@@ -17,6 +17,7 @@ PACKAGES=(
   python3-dbf libdbd-xbase-perl python3-html5lib
   pxlib-dev libqpdf-dev
   clang libclang-rt-dev lld
+  unzip
 )
 
 missing=()

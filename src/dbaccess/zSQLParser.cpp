@@ -21,6 +21,7 @@
 #include "model/zDataDictionary.h"
 #include "model/zERDUtils.h"
 #include "model/zEntity.h"
+#include "model/zIndex.h"
 #include "model/zDomain.h"
 #include "model/zProcedure.h"
 #include "model/zSequence.h"
@@ -798,6 +799,16 @@ bool TVELSQLParser::SkipUnmodelled(const std::string& text) {
     // of the model; a full-text index is read as an index.
     const std::string third = word();
     if (third == "CATALOG" || third == "STOPLIST") kind = first + " FULLTEXT " + third;
+  } else if (first == "ALTER" && second == "INDEX" && [&] {
+               TStringList tokens;
+               SplitTokens(text, tokens);
+               return FindToken("ON", 0, tokens) < 0;
+             }()) {
+    // Firebird's ACTIVE / INACTIVE (a load turns indexes off and on around
+    // its data), PostgreSQL's RENAME TO or SET: no index is defined here; a
+    // rename renames the model's index, the others leave it as made.
+    if (RenameIndex(text)) return true;
+    kind = "ALTER INDEX";
   } else if (first == "ALTER" && second == "SEQUENCE" && FindTextFrom("OWNED BY", text, 1) != 0) {
     if (KeepSequenceOwner(text)) return true;
     kind = "ALTER SEQUENCE ... OWNED BY";
@@ -816,6 +827,34 @@ bool TVELSQLParser::SkipUnmodelled(const std::string& text) {
   ++skipped_[kind];
   ++skippedCount_;
   return true;
+}
+
+bool TVELSQLParser::RenameIndex(const std::string& text) {
+  TStringList tokens;
+  SplitTokens(text, tokens);
+  int nameAt = IndexAfterToken("INDEX", 0, tokens);
+  if (TokenIs(tokens, nameAt, "IF")) nameAt = IndexAfterToken("EXISTS", 0, tokens);
+  const int rename = NextNonBlankAfter(nameAt, tokens);
+  const int to = NextNonBlankAfter(rename, tokens);
+  const int newAt = NextNonBlankAfter(to, tokens);
+  if (nameAt < 0 || !TokenIs(tokens, rename, "RENAME") || !TokenIs(tokens, to, "TO") || newAt < 0) return false;
+  std::string schema, name;
+  SplitObjectName(tokens[nameAt], schema, name);
+  if (schema.empty()) schema = searchPathSchema_;
+  TVELObjectRefs entities;
+  Model->GetEntities(entities);
+  for (TVELNamedObject* object : entities) {
+    auto* table = static_cast<TVELEntity*>(object);
+    // An index lives in its table's schema.
+    if (!schema.empty() && !table->Schema.empty() && !SameText(table->Schema, schema)) continue;
+    if (auto* index = dynamic_cast<TVELIndex*>(table->Indexes.FindByName(name))) {
+      index->SetNameTemplate(NameOf(tokens[newAt]));
+      AddMessage(nullptr, TVELMessageKind::Info, Fmt("Index \"%s\" renamed to \"%s\".", name, index->GetName()),
+                 nullptr);
+      return true;
+    }
+  }
+  return false;
 }
 
 void TVELSQLParser::ReadGeneratorValue(std::string_view rest) {

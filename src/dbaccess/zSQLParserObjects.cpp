@@ -103,6 +103,16 @@ TVELDatabaseObject* TVELSQLParser::AddNamedObject(TVELObjectType type, const std
   return object;
 }
 
+namespace {
+
+int CountIndexesNamed(const TVELEntity& table, const std::string& name) {
+  int count = 0;
+  for (const TVELIndex* index : table.Indexes) count += SameText(index->GetName(), name) ? 1 : 0;
+  return count;
+}
+
+}  // namespace
+
 void TVELSQLParser::ParseCreateIndex(TVELEntity* entity, TTokenView tokens) {
   if (OptionOff("RevEngIndexes")) return;
   if (FindToken("PRIMARY", 0, tokens) >= 0 || FindToken("FOREIGN", 0, tokens) >= 0) return;
@@ -118,12 +128,19 @@ void TVELSQLParser::ParseCreateIndex(TVELEntity* entity, TTokenView tokens) {
       nameAt = IndexAfterToken(word, 0, tokens);
       break;
     }
+  // MySQL's UNIQUE (name(255), other) is a unique key with a prefix key
+  // part, which a unique constraint of the model cannot hold.
+  if (nameAt < 0 && entity != nullptr && UniqueWithPrefixLengths(tokens))
+    nameAt = IndexAfterToken("UNIQUE", 0, tokens);
   if (nameAt < 0) return;
   if (TokenIs(tokens, nameAt, "CONCURRENTLY")) nameAt = NextNonBlankAfter(nameAt, tokens);
   if (TokenIs(tokens, nameAt, "IF") && FindToken("EXISTS", 0, tokens) >= 0)
     nameAt = IndexAfterToken("EXISTS", 0, tokens);
   if (nameAt < 0) return;
-  const std::string name = tokens[nameAt] == "(" ? std::string() : NameOf(tokens[nameAt]);
+  // PostgreSQL's CREATE INDEX ON t (...) names no index (CREATE INDEX on ON t
+  // names one "on").
+  const bool unnamedOn = TokenIs(tokens, nameAt, "ON") && !TokenIs(tokens, NextNonBlankAfter(nameAt, tokens), "ON");
+  const std::string name = tokens[nameAt] == "(" || unnamedOn ? std::string() : NameOf(tokens[nameAt]);
 
   std::string tableName, method;
   if (entity != nullptr) {
@@ -254,6 +271,20 @@ void TVELSQLParser::ParseCreateIndex(TVELEntity* entity, TTokenView tokens) {
   for (int c = 0; c < index->Columns.Count(); ++c)
     if (!index->GetColumn(c)->SortOption.empty() || index->GetColumn(c)->IsExpression) index->IndexSortOption.clear();
   index->IndexOptions = options;
+  // PostgreSQL names an unnamed index after its table and columns, as its
+  // catalogue then holds it, with a number on a clash.
+  if (shortName.empty() && StartsWithText(Model->DatabaseSettings->DBID, "postgresql")) {
+    std::string base = table->GetName();
+    for (int c = 0; c < index->Columns.Count(); ++c) {
+      const TVELIndexColumn* column = index->GetColumn(c);
+      base += "_" + (column->IsExpression ? std::string("expr") : column->GetName());
+    }
+    base = base.substr(0, 59) + "_idx";
+    shortName = base;
+    for (int n = 1; table->Indexes.Count() > 1 && CountIndexesNamed(*table, shortName) > 0; ++n)
+      shortName = base + std::to_string(n);
+    index->SetNameTemplate(shortName);
+  }
   AddMessage(nullptr, TVELMessageKind::Info, Fmt("Index \"%s\" successfully imported.", shortName), nullptr);
 }
 

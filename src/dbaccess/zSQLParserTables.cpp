@@ -65,7 +65,12 @@ bool IsIndexElement(TTokenView element) {
   at = NextNonBlankAfter(at, element);
   if (TokenIs(element, at, "KEY") || TokenIs(element, at, "INDEX")) at = NextNonBlankAfter(at, element);
   if (TokenIs(element, at, "(")) return true;
-  return at >= 0 && TokenIs(element, NextNonBlankAfter(at, element), "(");
+  // KEY name (columns); a column named key is followed by its type, whose
+  // parentheses hold a length: key VARCHAR(32).
+  const int open = at < 0 ? -1 : NextNonBlankAfter(at, element);
+  if (!TokenIs(element, open, "(")) return false;
+  const int first = NextNonBlankAfter(open, element);
+  return first < 0 || !std::isdigit(static_cast<unsigned char>(element[first][0]));
 }
 
 // The first DEFAULT at or after start that opens a default clause: the
@@ -116,9 +121,15 @@ int AddedColumnAt(TTokenView clause) {
   int at = NextNonBlankAfter(-1, clause);
   if (!TokenIs(clause, at, "ADD")) return -1;
   at = NextNonBlankAfter(at, clause);
-  if (TokenIs(clause, at, "COLUMN")) at = NextNonBlankAfter(at, clause);
+  // After COLUMN a name comes, whatever its word: ADD COLUMN key text.
+  const bool column = TokenIs(clause, at, "COLUMN");
+  if (column) at = NextNonBlankAfter(at, clause);
   if (TokenIs(clause, at, "IF")) at = NonBlankAfter(at, 3, clause);
-  if (at < 0 || clause[at] == "(" || IsConstraintElement(clause.subspan(static_cast<std::size_t>(at)))) return -1;
+  if (at < 0 || clause[at] == "(") return -1;
+  if (!column && IsConstraintElement(clause.subspan(static_cast<std::size_t>(at))) &&
+      !((TokenIs(clause, at, "KEY") || TokenIs(clause, at, "INDEX")) &&
+        !IsIndexElement(clause.subspan(static_cast<std::size_t>(at)))))
+    return -1;
   for (std::string_view word : {"DEFAULT", "PARTITION", "PERIOD", "SUPPLEMENTAL", "SPATIAL", "EXCLUDE"})
     if (TokenIs(clause, at, word)) return -1;
   // A column has a type after its name.
@@ -643,14 +654,17 @@ bool TVELSQLParser::ParseColumnDefinition(TVELEntity& entity, std::span<std::str
     attribute->NotNullConstraint.SetNameTemplate(notNullName);
     attribute->NullableKey = KeepsDeclaredKeyNullability();
 
-    const int collate = IndexAfterToken("COLLATE", 0, element);
+    // A clause's word is searched after the name: a column may be named
+    // comment or collate.
+    const int clausesFrom = typeAt > nameAt ? nameAt + 1 : nameAt;
+    const int collate = IndexAfterToken("COLLATE", clausesFrom, element);
     attribute->Collate = collate < 0 ? std::string() : ExpandStringRefs(element[collate]);
     // A COLLATE written beside BINARY is the one the server keeps.
     if (collate < 0 && TargetIsMySQL() && Model->DataTypes != nullptr &&
         (Model->DataTypes->GetCapabilities(attribute->DataType->DataType) & tcCharacterSet) != 0 &&
         DeclaresBinaryAttribute(element, typeAt))
       binaryColumns_.push_back(attribute);
-    const int comment = IndexAfterToken("COMMENT", 0, element);
+    const int comment = IndexAfterToken("COMMENT", clausesFrom, element);
     attribute->Comment = comment < 0 ? std::string() : NameOf(element[comment]);
 
     const int defaultAt = FindDefaultClause(0, element);
@@ -786,6 +800,19 @@ void TVELSQLParser::ParsePrimaryKey(TVELEntity& entity, TVELAttribute* attribute
                                               TargetIsPostgreSQL(Model)));
 }
 
+bool TVELSQLParser::UniqueWithPrefixLengths(TTokenView tokens) const {
+  if (!TargetIsMySQL()) return false;
+  int at = NextNonBlankAfter(-1, tokens);
+  if (TokenIs(tokens, at, "CONSTRAINT")) at = NextNonBlankAfter(NextNonBlankAfter(at, tokens), tokens);
+  if (!TokenIs(tokens, at, "UNIQUE")) return false;
+  at = NextNonBlankAfter(at, tokens);
+  if (at >= 0 && !TokenIs(tokens, at, "(")) at = NextNonBlankAfter(at, tokens);  // UNIQUE name (
+  if (!TokenIs(tokens, at, "(")) return false;
+  const int close = ClosingParen(tokens, at);
+  const int inner = FindToken("(", at + 1, tokens);
+  return inner > at && (close < 0 || inner < close);
+}
+
 void TVELSQLParser::ParseUniqueConstraint(TVELEntity& entity, TVELAttribute* attribute, TTokenView tokens) {
   if (OptionOff("RevEngUniqueConstraints")) return;
   const int unique = FindToken("UNIQUE", 0, tokens);
@@ -795,8 +822,11 @@ void TVELSQLParser::ParseUniqueConstraint(TVELEntity& entity, TVELAttribute* att
   if (TokenIs(tokens, afterUnique, "INDEX") || TokenIs(tokens, afterUnique, "KEY")) return;
   std::string name = NameOf(TokenAt(tokens, IndexAfterToken("CONSTRAINT", 0, tokens)));
   // MySQL's UNIQUE name (columns): the name is the one the server keeps.
+  // A clause of the column's own, UNIQUE CHECK (...), is no name.
   if (attribute == nullptr && afterUnique >= 0 && tokens[afterUnique] != "(" &&
-      !TokenIs(tokens, afterUnique, "NULLS") && TokenIs(tokens, NextNonBlankAfter(afterUnique, tokens), "("))
+      !TokenIs(tokens, afterUnique, "NULLS") && !TokenIs(tokens, afterUnique, "CHECK") &&
+      !TokenIs(tokens, afterUnique, "REFERENCES") && !TokenIs(tokens, afterUnique, "DEFAULT") &&
+      TokenIs(tokens, NextNonBlankAfter(afterUnique, tokens), "("))
     name = NameOf(tokens[afterUnique]);
 
   // PostgreSQL's NULLS [NOT] DISTINCT, written between UNIQUE and the
@@ -828,7 +858,7 @@ void TVELSQLParser::ParseUniqueConstraint(TVELEntity& entity, TVELAttribute* att
     return;
   }
   const TStringList columns = TokensInParens(tokens, open);
-  if (columns.empty()) return;
+  if (columns.empty() || UniqueWithPrefixLengths(tokens)) return;
   TVELConstraint* constraint = addConstraint();
   const std::string clauses = ExpandStringRefs(ConstraintStateClauses(tokens, ClosingParen(tokens, open) + 1, TargetIsPostgreSQL(Model)));
   constraint->Options = nulls.empty() || clauses.empty() ? nulls + clauses : nulls + " " + clauses;
@@ -1053,6 +1083,9 @@ void TVELSQLParser::ParseAlterTable(TTokenView tokens) {
     if (TokenIs(clause, first, "ADD") && FindToken("EXCLUDE", first, clause) >= 0) return true;
     if (postgreSQL && TokenIs(clause, first, "CLUSTER")) return true;
     if (TokenIs(clause, first, "OWNER") || TokenIs(clause, first, "DETACH")) return false;
+    if (TokenIs(clause, first, "ALTER") && FindToken("NOT", 0, clause) >= 0 && FindToken("NULL", 0, clause) >= 0 &&
+        (FindToken("SET", 0, clause) >= 0 || FindToken("DROP", 0, clause) >= 0))
+      return true;
     if (TokenIs(clause, first, "ALTER"))
       return (FindToken("DEFAULT", 0, clause) >= 0 || (postgreSQL && ColumnSettingAt(clause) >= 0) || FindToken("IDENTITY", 0, clause) >= 0 ||
               FindToken("COMPUTED", 0, clause) >= 0) &&
@@ -1106,7 +1139,13 @@ void TVELSQLParser::ParseAlterTable(TTokenView tokens) {
       auto* attribute = columnAt < 0 ? nullptr
                                      : dynamic_cast<TVELAttribute*>(entity->Attributes.FindByName(NameOf(clause[columnAt])));
       const int verb = NextNonBlankAfter(columnAt, clause);
-      if (attribute != nullptr && postgreSQL && ColumnSettingAt(clause) >= 0) {
+      const int notAt = NextNonBlankAfter(verb, clause);
+      // ALTER c SET NOT NULL / DROP NOT NULL: the column's nullability as
+      // the script leaves it.
+      if (attribute != nullptr && (TokenIs(clause, verb, "SET") || TokenIs(clause, verb, "DROP")) &&
+          TokenIs(clause, notAt, "NOT") && TokenIs(clause, NextNonBlankAfter(notAt, clause), "NULL"))
+        attribute->SetNotNull(TokenIs(clause, verb, "SET"));
+      else if (attribute != nullptr && postgreSQL && ColumnSettingAt(clause) >= 0) {
         const std::string statement =
             ExpandStringRefs(ColumnSettingStatement(ExpandStringRefs(clause[columnAt]), clause));
         if (!statement.empty() && entity->EndTableScript.find(statement) == std::string::npos)

@@ -1,5 +1,7 @@
 #include "zCorpusSources.h"
 
+#include <gtest/gtest.h>
+
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -7,6 +9,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <fstream>
 #include <sstream>
 
@@ -29,7 +32,109 @@ std::string CorpusSourceName(const TCorpusSource& source) {
 }
 
 fs::path CorpusSourceDir(const TCorpusSource& source) {
+  if (std::string_view(source.Corpus) == "packages") return PackageCorpusDir() / source.Folder;
   return fs::path(CorpusSqlDir()).parent_path() / source.Corpus / source.Folder;
+}
+
+bool CorpusFilesThere(const TCorpusSource& source) {
+  std::error_code error;
+  for (const char* file : source.Files)
+    if (!fs::is_regular_file(CorpusSourceDir(source) / file, error)) return false;
+  return !source.Files.empty();
+}
+
+fs::path PackageCorpusDir() {
+  std::string folder;
+  if (ReadEnvironmentText("VARLO_PACKAGE_CORPUS", folder) && !folder.empty()) return fs::absolute(folder);
+  return fs::path(SourceDir()) / "build" / "package-corpus";
+}
+
+fs::path PackageManifestFile() { return fs::path(SourceDir()) / "tests" / "corpus" / "packages.txt"; }
+
+namespace {
+
+// The manifest's texts live as long as the tests: the sources point into them.
+const char* Kept(std::string text) {
+  static std::deque<std::string> kept;
+  return kept.emplace_back(std::move(text)).c_str();
+}
+
+std::vector<std::string> ManifestCells(const std::string& line) {
+  std::vector<std::string> cells;
+  for (std::size_t at = 0;;) {
+    const std::size_t next = line.find(" | ", at);
+    cells.emplace_back(TrimView(std::string_view(line).substr(at, next == std::string::npos ? next : next - at)));
+    if (next == std::string::npos) return cells;
+    at = next + 3;
+  }
+}
+
+// Where the fetch stores a file of the manifest, below the cache: a zip
+// member below "<archive>!", a ".gz" file unpacked.
+fs::path StoredPath(const std::string& package, const std::string& version, std::string path) {
+  if (const std::size_t bang = path.find('!'); bang != std::string::npos) path.insert(bang + 1, "/");
+  if (path.ends_with(".gz")) path.resize(path.size() - 3);
+  return fs::path(package + "_" + ReplaceAllIgnoringCase(version, ":", "%3a")) / path;
+}
+
+}  // namespace
+
+std::string PackageRegistryMissing(const TCorpusSource& source) {
+  if (source.Registry != "npm") return {};
+  static const bool npm = std::system("command -v npm >/dev/null 2>&1") == 0;
+  return npm ? std::string() : "the npm client is not installed, which fetches it";
+}
+
+std::vector<TCorpusSource> PackageCorpusSources(const std::string& dialect) {
+  std::vector<TCorpusSource> sources;
+  std::map<std::string, std::size_t> byName;
+  struct TStep {
+    std::string Source, Kind;
+    std::vector<std::string> Values;
+  };
+  std::vector<TStep> steps;
+  std::ifstream in(PackageManifestFile());
+  for (std::string line; std::getline(in, line);) {
+    if (TrimView(line).empty() || line.starts_with("#")) continue;
+    const std::vector<std::string> cells = ManifestCells(line);
+    if (cells[0] == "prepare" && cells.size() >= 4) {
+      steps.push_back({cells[1], cells[2], {cells.begin() + 3, cells.end()}});
+      continue;
+    }
+    if (cells.size() != 8) {
+      ADD_FAILURE() << PackageManifestFile() << ": not a line of 8 cells: " << line;
+      continue;
+    }
+    if (cells[5] != dialect) continue;
+    const fs::path stored = StoredPath(cells[2], cells[3], cells[4]);
+    auto [found, added] = byName.emplace(cells[0], sources.size());
+    if (added) {
+      TCorpusSource source{Kept(stored.parent_path().string()), {}, "", {}, "packages", Kept(cells[0])};
+      source.Registry = cells[1];
+      sources.push_back(std::move(source));
+    } else if (sources[found->second].Folder != stored.parent_path().string()) {
+      ADD_FAILURE() << PackageManifestFile() << ": the files of " << cells[0] << " are in different folders";
+    }
+    sources[found->second].Files.push_back(Kept(stored.filename().string()));
+  }
+  for (const TStep& step : steps) {
+    const auto found = byName.find(step.Source);
+    if (found == byName.end()) continue;
+    TCorpusSource& source = sources[found->second];
+    if (step.Kind == "server") {
+      source.ServerSteps.push_back(step.Values[0]);
+    } else if (step.Kind == "script") {
+      source.Prelude += step.Values[0] + "\n";
+    } else if (step.Kind == "omit" || (step.Kind == "set" && step.Values.size() == 2)) {
+      for (const char* file : source.Files)
+        source.Edits.push_back({file, Kept(step.Kind == "omit" ? "\n" + step.Values[0] : step.Values[0]),
+                                step.Kind == "omit" ? "" : Kept(step.Values[1])});
+    } else {
+      ADD_FAILURE() << PackageManifestFile() << ": a prepare step of " << step.Source << " this reader does not know: "
+                    << step.Kind;
+    }
+  }
+  return sources;
 }
 
 const std::vector<TCorpusSource>& PostgreSQLCorpusSources() {
@@ -301,6 +406,11 @@ std::vector<fs::path> LoadFiles(const TCorpusSource& source, const fs::path& wor
   std::vector<fs::path> files;
   for (const char* name : source.Files)
     files.push_back(EditedCopy(CorpusSourceDir(source) / name, source.Edits, work));
+  if (!source.Prelude.empty() && !files.empty()) {
+    const fs::path first = work / ("prepared." + files[0].filename().string());
+    WriteBytes(first, source.Prelude + ReadBytes(files[0]));
+    files[0] = first;
+  }
   return files;
 }
 

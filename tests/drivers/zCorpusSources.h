@@ -36,10 +36,36 @@ struct TCorpusSource {
   const char* Corpus = "real";
   // The name tests give it where one folder gives several sources.
   const char* Name = nullptr;
+  // What the software runs before its files, as an administrator, and that
+  // is no part of the schema (a role, an extension): never imported.
+  std::vector<std::string> ServerSteps;
+  // What the software runs in the same session before its files (a schema
+  // and the search path into it): loaded and imported as the first file's
+  // beginning.
+  std::string Prelude;
+  // For the package corpus, the registry whose client fetches it: "deb" or "npm".
+  std::string Registry;
 };
 
 // The source's own folder.
 std::filesystem::path CorpusSourceDir(const TCorpusSource& source);
+// Whether each of the source's files is there.
+bool CorpusFilesThere(const TCorpusSource& source);
+
+// The package corpus: schemas that software ships in Debian and npm
+// packages, as tests/corpus/packages.txt lists them, which
+// scripts/fetch-package-corpus.sh fetches into this folder (the one
+// VARLO_PACKAGE_CORPUS names, else build/package-corpus of the sources).
+std::filesystem::path PackageCorpusDir();
+std::filesystem::path PackageManifestFile();
+// The sources of one dialect of the manifest ("postgresql", "mariadb",
+// "sqlite", "firebird", "mssqlserver", "oracle", "db2"), in its order, each
+// named as the manifest names it, its files in load order.
+std::vector<TCorpusSource> PackageCorpusSources(const std::string& dialect);
+// Why the files of a package source cannot be fetched on this machine ("" when
+// they can): the npm client is no build dependency, and CI reaches only the
+// Debian mirrors.
+std::string PackageRegistryMissing(const TCorpusSource& source);
 
 // Test names print the source by its folder.
 void PrintTo(const TCorpusSource& source, std::ostream* out);

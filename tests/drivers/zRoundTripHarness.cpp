@@ -7,6 +7,7 @@
 #include <iostream>
 #include <set>
 
+#include "dbaccess/zCreateDBConnection.h"
 #include "model/zDataDictionary.h"
 #include "utils/zStringUtils.h"
 #include "zSampleScripts.h"
@@ -34,12 +35,27 @@ std::map<std::pair<std::string, std::string>, std::string> ReadExpectedDifferenc
   return out;
 }
 
-TRoundTripOutcome RunRoundTrip(TRoundTripEngine& engine, const fs::path& work) {
+TRoundTripOutcome RunRoundTrip(TRoundTripEngine& engine, const fs::path& work,
+                               const std::vector<fs::path>* scriptFiles) {
   TRoundTripOutcome outcome;
   TShippedTargetsScope scope;
   TVELDataDictionary a;
   a.SetTargetDBMS(engine.Target());
-  engine.Import("a", a, outcome.Errors);
+  std::vector<TObjectDifference> importErrors;
+  if (scriptFiles != nullptr) {
+    TStringList messages;
+    for (const fs::path& file : *scriptFiles) {
+      try {
+        ImportSQLFile(a, nullptr, file.string(), nullptr, &messages);
+      } catch (const std::exception& e) {
+        outcome.Errors.push_back("script import of " + file.filename().string() + " raised: " + e.what());
+      }
+    }
+    for (const std::string& line : messages)
+      if (line.starts_with("Error")) importErrors.push_back({"script import " + line, ""});
+  } else {
+    engine.Import("a", a, outcome.Errors);
+  }
   a.SelectAllObjects();
   const std::map<std::string, std::string> before = DescribeObjects(a);
   outcome.ObjectsA = static_cast<int>(before.size());
@@ -47,8 +63,9 @@ TRoundTripOutcome RunRoundTrip(TRoundTripEngine& engine, const fs::path& work) {
   const TScripts scripts = GenerateScripts(a, engine.Target());
   outcome.Script = Joined(scripts.Create);
   if (scripts.CreateErrors > 0) {
-    for (const std::string& line : scripts.Create)
-      if (line.find("Error") != std::string::npos) outcome.Errors.push_back("generator: " + line);
+    for (const TStringList* lines : {&scripts.Create, &scripts.CreateLog})
+      for (const std::string& line : *lines)
+        if (line.find("Error") != std::string::npos) outcome.Errors.push_back("generator: " + line);
     outcome.Errors.push_back("generator: " + std::to_string(scripts.CreateErrors) + " error(s)");
   }
   const fs::path script = work / "create.sql";
@@ -59,6 +76,10 @@ TRoundTripOutcome RunRoundTrip(TRoundTripEngine& engine, const fs::path& work) {
   const TCatalogueDescription catalogueA = engine.Describe("a");
   outcome.CatalogueObjectsA = static_cast<int>(catalogueA.size());
   outcome.Differences = CatalogueDifferences(catalogueA, engine.Describe("b"));
+  if (scriptFiles != nullptr) {
+    outcome.Differences.insert(outcome.Differences.end(), importErrors.begin(), importErrors.end());
+    return outcome;
+  }
 
   TVELDataDictionary b;
   b.SetTargetDBMS(engine.Target());

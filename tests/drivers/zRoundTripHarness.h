@@ -56,8 +56,14 @@ public:
 std::vector<TObjectDifference> CatalogueDifferences(const TCatalogueDescription& a, const TCatalogueDescription& b);
 
 // Import A, generate, run into B, compare the catalogues, import B and
-// compare the imports.
-TRoundTripOutcome RunRoundTrip(TRoundTripEngine& engine, const std::filesystem::path& work);
+// compare the imports. Given the files the client loaded into A, the model
+// comes from our script import of them instead of A's catalogue, as a user
+// who imports the shipped script gets it; what that import calls an Error
+// is a difference named "script import <message>", and the catalogues are
+// the only judge (a script's model and a catalogue's differ in what the
+// server fills in, such as the names of unnamed constraints).
+TRoundTripOutcome RunRoundTrip(TRoundTripEngine& engine, const std::filesystem::path& work,
+                               const std::vector<std::filesystem::path>* scriptFiles = nullptr);
 
 // The outcome as the harness prints it, with the listed differences marked.
 std::string FormatOutcome(const std::string& name, const TRoundTripOutcome& outcome,

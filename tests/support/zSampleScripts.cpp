@@ -102,6 +102,7 @@ TScripts GenerateScripts(TVELDataDictionary& model, const std::string& target) {
     connection->Restructure->GenerateCreateScript(&model, true);
     out.Create = connection->Restructure->Script;
     out.CreateErrors = connection->Restructure->ErrorCount;
+    out.CreateLog = connection->Restructure->Lines;
   }
   {
     auto connection = engine();

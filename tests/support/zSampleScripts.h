@@ -45,6 +45,7 @@ std::unique_ptr<TVELDataDictionary> IndependentSample(const std::string& target,
 
 struct TScripts {
   TStringList Create, Drop;
+  TStringList CreateLog;  // the generator's messages while it wrote Create
   int CreateErrors = 0, DropErrors = 0;
 };
 
