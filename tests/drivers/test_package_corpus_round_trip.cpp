@@ -24,7 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ParamName(const ::testing::TestParamInfo<TCorpusSource>& info) { return CorpusTestName(info.param); }
+std::string PackageParamName(const ::testing::TestParamInfo<TCorpusSource>& info) { return CorpusTestName(info.param); }
 
 #define REQUIRE_PACKAGE_FILES(source)                                                                          \
   do {                                                                                                         \
@@ -38,7 +38,7 @@ std::string ParamName(const ::testing::TestParamInfo<TCorpusSource>& info) { ret
     }                                                                                                          \
   } while (false)
 
-void Judge(const std::string& name, const TRoundTripOutcome& outcome) {
+void JudgePackage(const std::string& name, const TRoundTripOutcome& outcome) {
   JudgeOutcome(name, outcome, ExpectedDifferencesFile(), OpenFaultsFile(), "roundtrip-packages");
 }
 
@@ -69,7 +69,7 @@ TEST_P(PackageRoundTripOnPostgreSQL, KeepsEveryObject) {
   const std::vector<fs::path> files = LoadFiles(source, work);
   const TClientRun load = RunPsql(Server, engine.DatabaseA(), files, false, work);
   ASSERT_TRUE(load.Ran) << load.Output;
-  Judge("postgresql/" + CorpusSourceName(source), RunRoundTrip(engine, work, &files));
+  JudgePackage("postgresql/" + CorpusSourceName(source), RunRoundTrip(engine, work, &files));
 }
 
 TEST_P(PackageRoundTripOnMariaDB, KeepsEveryObject) {
@@ -80,7 +80,7 @@ TEST_P(PackageRoundTripOnMariaDB, KeepsEveryObject) {
   const std::vector<fs::path> files = LoadFiles(source, work);
   const TClientRun load = RunMariadb(Server, engine.DatabaseA(), files, false, work);
   ASSERT_TRUE(load.Ran) << load.Output;
-  Judge("mariadb/" + CorpusSourceName(source), RunRoundTrip(engine, work, &files));
+  JudgePackage("mariadb/" + CorpusSourceName(source), RunRoundTrip(engine, work, &files));
 }
 
 TEST_P(PackageRoundTripOnFirebird, KeepsEveryObject) {
@@ -91,7 +91,7 @@ TEST_P(PackageRoundTripOnFirebird, KeepsEveryObject) {
   const std::vector<fs::path> files = LoadFiles(source, work);
   const TClientRun load = RunIsql(Server, engine.DatabaseA(), files, false, work);
   ASSERT_TRUE(load.Ran) << load.Output;
-  Judge("firebird/" + CorpusSourceName(source), RunRoundTrip(engine, work, &files));
+  JudgePackage("firebird/" + CorpusSourceName(source), RunRoundTrip(engine, work, &files));
 }
 
 TEST_P(PackageRoundTripOnSQLite, KeepsEveryObject) {
@@ -102,17 +102,17 @@ TEST_P(PackageRoundTripOnSQLite, KeepsEveryObject) {
   const std::vector<fs::path> files = LoadFiles(source, work);
   const TClientRun load = RunSqlite3(engine.DatabaseA(), files, false, work);
   ASSERT_TRUE(load.Ran) << load.Output;
-  Judge("sqlite/" + CorpusSourceName(source), RunRoundTrip(engine, work, &files));
+  JudgePackage("sqlite/" + CorpusSourceName(source), RunRoundTrip(engine, work, &files));
 }
 
 INSTANTIATE_TEST_SUITE_P(Packages, PackageRoundTripOnPostgreSQL,
-                         ::testing::ValuesIn(PackageCorpusSources("postgresql")), ParamName);
+                         ::testing::ValuesIn(PackageCorpusSources("postgresql")), PackageParamName);
 INSTANTIATE_TEST_SUITE_P(Packages, PackageRoundTripOnMariaDB, ::testing::ValuesIn(PackageCorpusSources("mariadb")),
-                         ParamName);
+                         PackageParamName);
 INSTANTIATE_TEST_SUITE_P(Packages, PackageRoundTripOnFirebird, ::testing::ValuesIn(PackageCorpusSources("firebird")),
-                         ParamName);
+                         PackageParamName);
 INSTANTIATE_TEST_SUITE_P(Packages, PackageRoundTripOnSQLite, ::testing::ValuesIn(PackageCorpusSources("sqlite")),
-                         ParamName);
+                         PackageParamName);
 
 namespace {
 
@@ -256,4 +256,4 @@ TEST_P(PackageScriptRoundTrip, KeepsEveryObject) {
   ExpectScriptRoundTripKeeps(target, std::string(dialect.Dialect) + "/" + CorpusSourceName(source), first);
 }
 
-INSTANTIATE_TEST_SUITE_P(Packages, PackageScriptRoundTrip, ::testing::ValuesIn(ScriptOnlySources()), ParamName);
+INSTANTIATE_TEST_SUITE_P(Packages, PackageScriptRoundTrip, ::testing::ValuesIn(ScriptOnlySources()), PackageParamName);
