@@ -182,22 +182,13 @@ void MakeIndexNamesUniqueAmong(TVELDataDictionary& model, const TVELObjectRefs& 
     auto* index = static_cast<TVELIndex*>(object);
     if (seen.insert(FoldedText(index->GetNonQuotedQualifiedName())).second) continue;
     const std::string old = index->GetName();
-    std::string name;
-    for (int n = 2;; ++n) {
-      const std::string suffix = "_" + std::to_string(n);
-      std::string_view head = old;
-      if (target.maxindexnamelength > 0) {
-        const std::size_t room = static_cast<std::size_t>(target.maxindexnamelength);
-        const std::size_t suffixLength = NameLength(suffix, target.namelengthunit);
-        head = NameHead(old, room > suffixLength ? room - suffixLength : 0, target.namelengthunit);
-      }
-      name = std::string(head) + suffix;
-      const std::string qualified = index->Schema.empty() ? name : index->Schema + "." + name;
-      if (taken.insert(FoldedText(qualified)).second) {
-        seen.insert(FoldedText(qualified));
-        break;
-      }
-    }
+    const std::string name =
+        FirstFreeNumberedName(old, target.maxindexnamelength, target.namelengthunit, [&](const std::string& candidate) {
+          const std::string qualified = FoldedText(index->Schema.empty() ? candidate : index->Schema + "." + candidate);
+          if (!taken.insert(qualified).second) return false;
+          seen.insert(qualified);
+          return true;
+        });
     index->UseNameTemplate = false;
     index->SetName(name);
     const auto* table = index->Owner != nullptr ? index->Owner->AsNamedObject() : nullptr;

@@ -178,18 +178,9 @@ void MakeIndexNamingKeyNamesUnique(TVELDataDictionary& model) {
       // The key's own index, which the model holds as an index of its name.
       const bool ownIndex = HasIndexNamed(*table, old);
       if (ownIndex || taken.insert(key(*table, old)).second) continue;
-      std::string name;
-      for (int n = 2;; ++n) {
-        const std::string suffix = "_" + std::to_string(n);
-        std::string_view head = old;
-        if (target.maxconstraintnamelength > 0) {
-          const std::size_t room = static_cast<std::size_t>(target.maxconstraintnamelength);
-          const std::size_t suffixLength = NameLength(suffix, target.namelengthunit);
-          head = NameHead(old, room > suffixLength ? room - suffixLength : 0, target.namelengthunit);
-        }
-        name = std::string(head) + suffix;
-        if (taken.insert(key(*table, name)).second) break;
-      }
+      const std::string name =
+          FirstFreeNumberedName(old, target.maxconstraintnamelength, target.namelengthunit,
+                                [&](const std::string& candidate) { return taken.insert(key(*table, candidate)).second; });
       Rename(*constraint, name);
       model.DoMessage(&model, TVELMessageKind::Warning,
                       Fmt("%s \"%s\" of table \"%s\" was renamed to \"%s\": %s makes an index of the key's name, "

@@ -65,3 +65,18 @@ std::string_view NameHead(std::string_view name, std::size_t maxLength, TNameLen
   }
   return name.substr(0, i);
 }
+
+std::string FirstFreeNumberedName(std::string_view name, int32_t maxLength, TNameLengthUnit unit,
+                                  const std::function<bool(const std::string&)>& take) {
+  for (int n = 2;; ++n) {
+    const std::string suffix = "_" + std::to_string(n);
+    std::string_view head = name;
+    if (maxLength > 0) {
+      const std::size_t room = static_cast<std::size_t>(maxLength);
+      const std::size_t suffixLength = NameLength(suffix, unit);
+      head = NameHead(name, room > suffixLength ? room - suffixLength : 0, unit);
+    }
+    std::string candidate = std::string(head) + suffix;
+    if (take(candidate)) return candidate;
+  }
+}

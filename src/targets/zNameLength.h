@@ -8,6 +8,8 @@
 // file ("namelengthunit"), never a test of its id.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <string_view>
 
 enum class TNameLengthUnit : uint8_t { Characters, Bytes, Utf16Units };
@@ -29,3 +31,9 @@ std::size_t NameLength(std::string_view name, TNameLengthUnit unit);
 // it always ends on a character boundary, so a cut never leaves a broken
 // UTF-8 sequence.
 std::string_view NameHead(std::string_view name, std::size_t maxLength, TNameLengthUnit unit);
+
+// The first of "name_2", "name_3" ... that take accepts (take records what
+// it accepts), the name's head cut so that the whole holds at most
+// maxLength units; maxLength 0 or less sets no limit.
+std::string FirstFreeNumberedName(std::string_view name, int32_t maxLength, TNameLengthUnit unit,
+                                  const std::function<bool(const std::string&)>& take);
