@@ -580,6 +580,13 @@ void DropNoActionClauses(TVELDataDictionary& model) {
     }
     TStringList kept;
     for (std::size_t i = 0; i < words.size(); ++i) {
+      // PostgreSQL's NOT VALID says only that rows already there went
+      // unchecked: a database the new engine's script makes holds none, and
+      // the other engines refuse the words.
+      if (i + 1 < words.size() && SameText(words[i], "NOT") && SameText(words[i + 1], "VALID")) {
+        ++i;
+        continue;
+      }
       if (i + 3 < words.size() && SameText(words[i], "ON") && SameText(words[i + 2], "NO") &&
           SameText(words[i + 3], "ACTION")) {
         const bool onDelete = SameText(words[i + 1], "DELETE");

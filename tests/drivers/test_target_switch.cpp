@@ -1235,6 +1235,19 @@ TEST_F(TargetSwitch, NoActionOfAMySqlKeyIsTheOtherEnginesOwnRule) {
     EXPECT_EQ(script.find("NO ACTION"), std::string::npos) << script;
     EXPECT_NE(script.find("ON UPDATE CASCADE"), std::string::npos) << script;
   }
+  // PostgreSQL's NOT VALID (rows already there went unchecked) means nothing
+  // to a new database of another engine, which refuses the words.
+  constexpr const char* kPgKeys = "CREATE TABLE a (id integer PRIMARY KEY);\n"
+                                  "CREATE TABLE b (id integer PRIMARY KEY, a_id integer);\n"
+                                  "ALTER TABLE b ADD CONSTRAINT fk_b FOREIGN KEY (a_id) REFERENCES a (id) "
+                                  "ON DELETE CASCADE NOT VALID;\n";
+  for (const char* to : {"sqlite3", "mysql8", "firebird3"}) {
+    SCOPED_TRACE(std::string("postgresql9 -> ") + to);
+    auto run = SwitchScript(dir_, kPgKeys, "postgresql9", to);
+    const std::string script = Joined(GenerateScripts(*run->Imported.Model, to).Create);
+    EXPECT_EQ(script.find("VALID"), std::string::npos) << script;
+    EXPECT_NE(script.find("ON DELETE CASCADE"), std::string::npos) << script;
+  }
 }
 
 // A name the old list does not know stays as written where the new target
