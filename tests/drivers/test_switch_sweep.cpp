@@ -423,6 +423,19 @@ INSTANTIATE_TEST_SUITE_P(Corpus, SwitchSweepToMariaDB, ::testing::ValuesIn(Sweep
 INSTANTIATE_TEST_SUITE_P(Corpus, SwitchSweepToFirebird, ::testing::ValuesIn(SweepSchemas()), SweepParamName);
 INSTANTIATE_TEST_SUITE_P(Corpus, SwitchSweepToSQLite, ::testing::ValuesIn(SweepSchemas()), SweepParamName);
 
+namespace {
+
+// The model switched from one target to another as the Dictionary menu
+// switches it, its messages collected.
+void SwitchCollecting(TVELDataDictionary& model, const char* to, const char* from, TMessageCollector& messages) {
+  model.OnMessage = messages.Event();
+  model.SetTargetDBMS(to);
+  model.ChangeTargetDBMS(from);
+  model.OnMessage = nullptr;
+}
+
+}  // namespace
+
 // The judge of narrowing: what each printed type holds, and which moves lose.
 TEST(ColumnWidths, ReadEachEnginesTypeTextAndFindWhatANarrowerTypeLoses) {
   constexpr TTypeWords S = TTypeWords::Standard, M = TTypeWords::MySql, L = TTypeWords::SQLite;
@@ -502,10 +515,7 @@ TEST(SwitchSweepHarness, AcceptsANarrowingOnlyWhereTheSwitchNamedTheColumnWithIt
   TRealImport imported = ImportScriptFile(dir / "big.sql", "mysql8");
   TVELDataDictionary& model = *imported.Model;
   TMessageCollector messages;
-  model.OnMessage = messages.Event();
-  model.SetTargetDBMS("postgresql9");
-  model.ChangeTargetDBMS("mysql8");
-  model.OnMessage = nullptr;
+  SwitchCollecting(model, "postgresql9", "mysql8", messages);
   ASSERT_EQ(messages.messages.size(), 2u) << JoinStrings(messages.Texts(), "\n");
   EXPECT_EQ(ColumnsNamedWithTheirType(messages), (std::set<std::string>{ColumnKey("big", "n")}));
   fs::remove_all(dir);
@@ -528,10 +538,7 @@ TEST(SwitchSweepHarness, LeavesOutTheCodeObjectsTheSwitchNames) {
   ASSERT_EQ(before.Count(), 2) << JoinStrings(imported.Messages, "\n");
 
   TMessageCollector messages;
-  model.OnMessage = messages.Event();
-  model.SetTargetDBMS("postgresql9");
-  model.ChangeTargetDBMS("mysql8");
-  model.OnMessage = nullptr;
+  SwitchCollecting(model, "postgresql9", "mysql8", messages);
   std::vector<std::string> left = LeaveOutNamedCode(model, messages);
   std::sort(left.begin(), left.end());
   EXPECT_EQ(left, (std::vector<std::string>{"cheap", "item_check"}));
@@ -555,10 +562,7 @@ TEST(SwitchSweepHarness, LeavesOutTheChecksThatCallCodeLeftOut) {
   TRealImport imported = ImportScriptFile(dir / "tags.sql", "postgresql9");
   TVELDataDictionary& model = *imported.Model;
   TMessageCollector messages;
-  model.OnMessage = messages.Event();
-  model.SetTargetDBMS("sqlite3");
-  model.ChangeTargetDBMS("postgresql9");
-  model.OnMessage = nullptr;
+  SwitchCollecting(model, "sqlite3", "postgresql9", messages);
   EXPECT_EQ(LeaveOutNamedCode(model, messages), (std::vector<std::string>{"is_trimmed"}));
   TVELEntity* tag = model.FindEntity("tag");
   ASSERT_NE(tag, nullptr);
