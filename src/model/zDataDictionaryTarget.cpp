@@ -761,6 +761,34 @@ void TVELDataDictionary::ChangeTargetDBMS(std::string_view previousId) {
     }
   }
 
+  // The clauses after a key's or a check's columns (DEFERRABLE, NULLS NOT
+  // DISTINCT, ON CONFLICT, NOT VALID, USING INDEX TABLESPACE) are words of
+  // the previous vendor, as a column's options are: the new one would refuse
+  // them or read them otherwise. A foreign key's keep their own handling.
+  for (TVELNamedObject* object : *this) {
+    auto* entity = dynamic_cast<TVELEntity*>(object);
+    if (entity == nullptr) continue;
+    auto dropOptions = [&](TVELConstraint& constraint, const char* kind, bool keep) {
+      if (keep || IsBlankText(constraint.Options.Str())) return;
+      const std::string name = constraint.GetName();
+      const std::string what = name.empty() ? Fmt("A %s of table \"%s\"", kind, entity->GetName())
+                                            : Fmt("The %s \"%s\" of table \"%s\"", kind, name, entity->GetName());
+      DoMessage(this, TVELMessageKind::Warning,
+                Fmt("%s: its options %s were written for %s and are not carried to %s.", what,
+                    std::string(TrimView(constraint.Options.Str())), previousName, target.dbmsname),
+                entity);
+      constraint.Options = std::string();
+    };
+    if (entity->PKConstraint)
+      dropOptions(*entity->PKConstraint, "primary key", fromIndependent && target.enablepkconstraintoptions);
+    for (TVELConstraint* constraint : entity->TableConstraints) {
+      if (constraint->Kind == TVELConstraintKind::Unique)
+        dropOptions(*constraint, "unique key", fromIndependent && target.enableuniqueconstraintoptions);
+      else if (constraint->Kind == TVELConstraintKind::Check)
+        dropOptions(*constraint, "check", fromIndependent && target.enablechecktableconstraintoptions);
+    }
+  }
+
   std::vector<TVELIndex*> emptiedIndexes;
   for (TVELNamedObject* object : *this) {
     auto* entity = dynamic_cast<TVELEntity*>(object);

@@ -1352,3 +1352,42 @@ TEST_F(TargetSwitch, EscapeLiteralDefaultsBecomePlainLiteralsOfTheSameText) {
     EXPECT_EQ(JoinStrings(defaults, " | "), c.defaults);
   }
 }
+
+// The clauses after a key's columns are the old vendor's words (PostgreSQL's
+// NULLS NOT DISTINCT and DEFERRABLE): the new engine would refuse them or
+// read them otherwise, so they go, each key named with them in a Warning,
+// as a column's options are; a target that writes no key options (Firebird)
+// would lose them without a word.
+TEST_F(TargetSwitch, KeyOptionsOfTheOldVendorAreNamedAndNotCarried) {
+  struct Case {
+    const char* from;
+    const char* to;
+    const char* script;
+    const char* warning;
+  };
+  const Case cases[] = {
+      {"postgresql9", "sqlite3",
+       "CREATE TABLE t (a int, b int, CONSTRAINT t_uniq UNIQUE NULLS NOT DISTINCT (a, b) DEFERRABLE INITIALLY "
+       "DEFERRED);",
+       "The unique key \"t_uniq\" of table \"t\": its options NULLS NOT DISTINCT DEFERRABLE INITIALLY DEFERRED were "
+       "written for PostgreSQL 9 and are not carried to SQLite 3."},
+      {"postgresql9", "mysql8", "CREATE TABLE t (a int, CONSTRAINT t_uniq UNIQUE (a) DEFERRABLE);",
+       "The unique key \"t_uniq\" of table \"t\": its options DEFERRABLE were written for PostgreSQL 9 and are not "
+       "carried to MySQL 8."},
+      {"postgresql9", "firebird3",
+       "CREATE TABLE t (a int, CONSTRAINT t_uniq UNIQUE (a) DEFERRABLE INITIALLY IMMEDIATE);",
+       "The unique key \"t_uniq\" of table \"t\": its options DEFERRABLE INITIALLY IMMEDIATE were written for "
+       "PostgreSQL 9 and are not carried to Firebird 3."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.from) + " -> " + c.to + ": " + c.script);
+    auto run = SwitchScript(dir_, c.script, c.from, c.to);
+    TVELEntity* table = run->Imported.Model->FindEntity("t");
+    ASSERT_NE(table, nullptr) << JoinStrings(run->Imported.Messages, "\n");
+    for (const TVELConstraint* constraint : table->TableConstraints) EXPECT_EQ(constraint->Options.Str(), "");
+    const std::vector<std::string> warnings = WarningsOf(run->Messages);
+    EXPECT_EQ(std::count(warnings.begin(), warnings.end(), c.warning), 1) << JoinStrings(warnings, "\n");
+    const TScripts scripts = GenerateScripts(*run->Imported.Model, c.to);
+    EXPECT_EQ(scripts.CreateErrors, 0) << Joined(scripts.Create);
+  }
+}
