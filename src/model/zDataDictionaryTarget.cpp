@@ -480,6 +480,11 @@ void NameChecksTheTargetRefuses(TVELDataDictionary& model, const TVELDatabaseSet
     auto* entity = dynamic_cast<TVELEntity*>(object);
     if (entity == nullptr) continue;
     for (TVELAttribute* attribute : entity->Attributes) {
+      // A column of a domain holds the domain's check as its own: the
+      // domain is the one named.
+      const TVELDomain* domain = attribute->GetDomain();
+      if (domain != nullptr && TrimView(domain->CheckCon->Value) == TrimView(attribute->GetCheckConstraint()))
+        continue;
       const std::string what = Fmt("the check of column \"%s\"", ColumnTitle(*attribute));
       note(attribute->GetCheckConstraint(), what, what);
     }

@@ -249,11 +249,17 @@ std::vector<std::string> LeaveOutNamedCode(TVELDataDictionary& model, const TMes
   };
   TVELObjectRefs attributes;
   model.GetAllAttributes(attributes);
+  // A column of a domain holds the domain's check as its own copy.
+  auto ofNamedDomain = [&](const TVELAttribute& attribute) {
+    const TVELDomain* domain = attribute.GetDomain();
+    return domain != nullptr && domain->CheckCon->Value == attribute.GetCheckConstraint() &&
+           warned("the check of domain \"" + domain->GetName() + "\"");
+  };
   for (TVELNamedObject* object : attributes)
     if (auto* attribute = static_cast<TVELAttribute*>(object);
         !attribute->GetCheckConstraint().empty() &&
         (calls(attribute->GetCheckConstraint()) ||
-         warned("check of column \"" + ColumnTitle(*attribute) + "\"")))
+         warned("check of column \"" + ColumnTitle(*attribute) + "\"") || ofNamedDomain(*attribute)))
       attribute->SetCheckConstraint("");
   TVELObjectRefs domains;
   model.GetDomains(domains);

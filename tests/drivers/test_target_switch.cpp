@@ -1305,6 +1305,10 @@ TEST_F(TargetSwitch, ChecksInWordsTheNewEngineLacksAreNamed) {
        "The check of column \"t.name\" (GLOB) uses what Firebird 3 has not, written for SQLite 3: it is kept as "
        "written; check it."},
       {"sqlite3", "postgresql9", "CREATE TABLE t (n INT CHECK (n > 0 AND n <> ~0));", "n > 0 AND n <> ~0", ""},
+      {"postgresql9", "firebird3", "CREATE DOMAIN code AS varchar(9) CHECK (VALUE ~ '^[a-z]+$');\n"
+       "CREATE TABLE t (c code);", "VALUE ~ '^[a-z]+$'",
+       "The check of domain \"code\" (~) uses what Firebird 3 has not, written for PostgreSQL 9: it is kept as "
+       "written; check it."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.from) + " -> " + c.to + ": " + c.script);
