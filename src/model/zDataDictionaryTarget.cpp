@@ -448,7 +448,7 @@ std::vector<std::string> RoutinesCalled(std::string_view text, const std::unorde
 // take: one that calls a routine of the model (code the new target may not
 // take in a check at all), and one that uses an operator, word or literal
 // form the new target's dialect lacks (unsupportedchecksyntax: PostgreSQL's
-// ~ on SQLite). Each kind is named in one Warning, as the code is; a check of
+// ~ on SQLite), as does a default such words are left in. Each kind is named in one Warning, as the code is; a check of
 // a table is named by its constraint's name, or by its place among the
 // table's checks.
 void NameChecksTheTargetRefuses(TVELDataDictionary& model, const TVELDatabaseSettings& previous) {
@@ -476,17 +476,29 @@ void NameChecksTheTargetRefuses(TVELDataDictionary& model, const TVELDatabaseSet
     for (const std::string& entry : used) titles += (titles.empty() ? "" : ", ") + SyntaxEntryTitle(entry);
     foreign.push_back(asSyntax + " (" + titles + ")");
   };
+  // A default the conversions left in such words (a cast of no literal, an
+  // escape literal they could not write plainly) is named with the checks.
+  auto noteDefault = [&](const std::string& text, const std::string& what) {
+    if (IsBlankText(text)) return;
+    const std::vector<std::string> used = SyntaxUsed(text, target.UnsupportedCheckSyntax, backslashEscapes);
+    if (used.empty()) return;
+    std::string titles;
+    for (const std::string& entry : used) titles += (titles.empty() ? "" : ", ") + SyntaxEntryTitle(entry);
+    foreign.push_back(what + " (" + titles + ")");
+  };
   for (TVELNamedObject* object : model) {
     auto* entity = dynamic_cast<TVELEntity*>(object);
     if (entity == nullptr) continue;
     for (TVELAttribute* attribute : entity->Attributes) {
-      // A column of a domain holds the domain's check as its own: the
-      // domain is the one named.
+      // A column of a domain holds the domain's check and default as its
+      // own: the domain is the one named.
       const TVELDomain* domain = attribute->GetDomain();
-      if (domain != nullptr && TrimView(domain->CheckCon->Value) == TrimView(attribute->GetCheckConstraint()))
-        continue;
-      const std::string what = Fmt("the check of column \"%s\"", ColumnTitle(*attribute));
-      note(attribute->GetCheckConstraint(), what, what);
+      if (domain == nullptr || TrimView(domain->CheckCon->Value) != TrimView(attribute->GetCheckConstraint())) {
+        const std::string what = Fmt("the check of column \"%s\"", ColumnTitle(*attribute));
+        note(attribute->GetCheckConstraint(), what, what);
+      }
+      if (domain == nullptr || TrimView(domain->GetDefaultValue()) != TrimView(attribute->GetDefaultValue()))
+        noteDefault(attribute->GetDefaultValue(), Fmt("the default of column \"%s\"", ColumnTitle(*attribute)));
     }
     int place = 0;
     for (TVELConstraint* constraint : entity->TableConstraints) {
@@ -503,6 +515,8 @@ void NameChecksTheTargetRefuses(TVELDataDictionary& model, const TVELDatabaseSet
   for (TVELNamedObject* object : domains) {
     const std::string what = Fmt("the check of domain \"%s\"", object->GetName());
     note(static_cast<TVELDomain*>(object)->CheckCon->Value, what, what);
+    noteDefault(static_cast<TVELDomain*>(object)->GetDefaultValue(),
+                Fmt("the default of domain \"%s\"", object->GetName()));
   }
   auto joined = [](const std::vector<std::string>& items) {
     std::string list = items.front();

@@ -1332,7 +1332,7 @@ TEST_F(TargetSwitch, ChecksInWordsTheNewEngineLacksAreNamed) {
 // A default written as E'...' where the new engine has no such prefix is
 // the plain literal of the same text in the new engine's spelling (MySQL
 // reads a backslash as an escape, the others do not); a text with a control
-// character stays as written.
+// character stays as written, named in a Warning.
 TEST_F(TargetSwitch, EscapeLiteralDefaultsBecomePlainLiteralsOfTheSameText) {
   constexpr const char* kDefaults =
       R"(CREATE TABLE t (a text DEFAULT E'none', b text DEFAULT E'a\\b''c', c text DEFAULT E'\u00e9\x41\101', )"
@@ -1354,6 +1354,11 @@ TEST_F(TargetSwitch, EscapeLiteralDefaultsBecomePlainLiteralsOfTheSameText) {
     std::vector<std::string> defaults;
     for (const TVELAttribute* column : table->Attributes) defaults.push_back(column->GetDefaultValue());
     EXPECT_EQ(JoinStrings(defaults, " | "), c.defaults);
+    const std::vector<std::string> warnings = WarningsOf(run->Messages);
+    const std::string named = "The default of column \"t.d\" (E'...') uses what " +
+                              run->Imported.Model->DatabaseSettings->dbmsname +
+                              " has not, written for PostgreSQL 9: it is kept as written; check it.";
+    EXPECT_EQ(std::count(warnings.begin(), warnings.end(), named), 1) << JoinStrings(warnings, "\n");
   }
 }
 
