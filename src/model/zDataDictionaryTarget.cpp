@@ -444,43 +444,103 @@ std::vector<std::string> RoutinesCalled(std::string_view text, const std::unorde
   return called;
 }
 
-// A check that calls a routine of the model calls code written for the
-// previous target, which the new one may not take in a check at all: the
-// checks are named together in one Warning, as the code is.
-void NameChecksCallingRoutines(TVELDataDictionary& model, const TVELDatabaseSettings& previous) {
+// A check kept as written for the previous target that the new one may not
+// take: one that calls a routine of the model (code the new target may not
+// take in a check at all), and one that uses an operator, word or literal
+// form the new target's dialect lacks (unsupportedchecksyntax: PostgreSQL's
+// ~ on SQLite), as does a default such words are left in. Each kind is named in one Warning, as the code is; a check of
+// a table is named by its constraint's name, or by its place among the
+// table's checks.
+void NameChecksTheTargetRefuses(TVELDataDictionary& model, const TVELDatabaseSettings& previous) {
+  const TVELDatabaseSettings& target = *model.DatabaseSettings;
   TVELObjectRefs procedures;
   model.GetProcedures(procedures);
-  if (procedures.Count() == 0) return;
   std::unordered_set<std::string> routines;
   for (const TVELNamedObject* procedure : procedures) routines.insert(FoldedText(procedure->GetName()));
-  std::vector<std::string> checks, called;
-  auto note = [&](const std::string& text, const std::string& what) {
-    const std::vector<std::string> names = RoutinesCalled(text, routines);
-    if (names.empty()) return;
-    checks.push_back(what);
-    for (const std::string& name : names)
-      if (std::find(called.begin(), called.end(), name) == called.end()) called.push_back(name);
+  if (routines.empty() && target.UnsupportedCheckSyntax.empty()) return;
+  const bool backslashEscapes = CodeEscapeCharacter(previous) == "\\";
+  std::vector<std::string> checks, called, foreign;
+  // what names the check in the Warning of routines, where one of a table's
+  // checks is any of them; asSyntax in that of words.
+  auto note = [&](const std::string& text, const std::string& what, const std::string& asSyntax) {
+    if (IsBlankText(text)) return;
+    if (!routines.empty()) {
+      const std::vector<std::string> names = RoutinesCalled(text, routines);
+      if (!names.empty()) checks.push_back(what);
+      for (const std::string& name : names)
+        if (std::find(called.begin(), called.end(), name) == called.end()) called.push_back(name);
+    }
+    const std::vector<std::string> used = SyntaxUsed(text, target.UnsupportedCheckSyntax, backslashEscapes);
+    if (used.empty()) return;
+    std::string titles;
+    for (const std::string& entry : used) titles += (titles.empty() ? "" : ", ") + SyntaxEntryTitle(entry);
+    foreign.push_back(asSyntax + " (" + titles + ")");
+  };
+  // A default the conversions left in such words (a cast of no literal, an
+  // escape literal they could not write plainly) is named with the checks.
+  auto noteDefault = [&](const std::string& text, const std::string& what) {
+    if (IsBlankText(text)) return;
+    const std::vector<std::string> used = SyntaxUsed(text, target.UnsupportedCheckSyntax, backslashEscapes);
+    if (used.empty()) return;
+    std::string titles;
+    for (const std::string& entry : used) titles += (titles.empty() ? "" : ", ") + SyntaxEntryTitle(entry);
+    foreign.push_back(what + " (" + titles + ")");
   };
   for (TVELNamedObject* object : model) {
     auto* entity = dynamic_cast<TVELEntity*>(object);
     if (entity == nullptr) continue;
-    for (TVELAttribute* attribute : entity->Attributes)
-      note(attribute->GetCheckConstraint(), Fmt("the check of column \"%s\"", ColumnTitle(*attribute)));
-    for (TVELConstraint* constraint : entity->TableConstraints)
-      if (constraint->Kind == TVELConstraintKind::Check)
-        note(constraint->Value, Fmt("a check of table \"%s\"", entity->GetName()));
+    for (TVELAttribute* attribute : entity->Attributes) {
+      // A column of a domain holds the domain's check and default as its
+      // own: the domain is the one named.
+      const TVELDomain* domain = attribute->GetDomain();
+      if (domain == nullptr || TrimView(domain->CheckCon->Value) != TrimView(attribute->GetCheckConstraint())) {
+        const std::string what = Fmt("the check of column \"%s\"", ColumnTitle(*attribute));
+        note(attribute->GetCheckConstraint(), what, what);
+      }
+      if (domain == nullptr || TrimView(domain->GetDefaultValue()) != TrimView(attribute->GetDefaultValue()))
+        noteDefault(attribute->GetDefaultValue(), Fmt("the default of column \"%s\"", ColumnTitle(*attribute)));
+    }
+    int place = 0;
+    for (TVELConstraint* constraint : entity->TableConstraints) {
+      if (constraint->Kind != TVELConstraintKind::Check) continue;
+      ++place;
+      const std::string name = constraint->GetName();
+      note(constraint->Value, Fmt("a check of table \"%s\"", entity->GetName()),
+           name.empty() ? Fmt("check %d of table \"%s\"", place, entity->GetName())
+                        : Fmt("the check \"%s\" of table \"%s\"", name, entity->GetName()));
+    }
   }
-  if (checks.empty()) return;
-  std::string list = checks.front();
-  for (std::size_t i = 1; i < checks.size(); ++i) list += (i + 1 == checks.size() ? " and " : ", ") + checks[i];
-  list.front() = static_cast<char>(std::toupper(static_cast<unsigned char>(list.front())));
-  std::string routineList;
-  for (const std::string& name : called) routineList += (routineList.empty() ? "\"" : ", \"") + name + "\"";
-  model.DoMessage(&model, TVELMessageKind::Warning,
-                  Fmt("%s call%s the routine%s %s, written for %s; %s may take no routine in a check: check %s.",
-                      list, checks.size() == 1 ? "s" : "", called.size() == 1 ? "" : "s", routineList,
-                      previous.dbmsname, model.DatabaseSettings->dbmsname, checks.size() == 1 ? "it" : "them"),
-                  nullptr);
+  TVELObjectRefs domains;
+  model.GetDomains(domains);
+  for (TVELNamedObject* object : domains) {
+    const std::string what = Fmt("the check of domain \"%s\"", object->GetName());
+    note(static_cast<TVELDomain*>(object)->CheckCon->Value, what, what);
+    noteDefault(static_cast<TVELDomain*>(object)->GetDefaultValue(),
+                Fmt("the default of domain \"%s\"", object->GetName()));
+  }
+  auto joined = [](const std::vector<std::string>& items) {
+    std::string list = items.front();
+    for (std::size_t i = 1; i < items.size(); ++i) list += (i + 1 == items.size() ? " and " : ", ") + items[i];
+    list.front() = static_cast<char>(std::toupper(static_cast<unsigned char>(list.front())));
+    return list;
+  };
+  if (!checks.empty()) {
+    std::string routineList;
+    for (const std::string& name : called) routineList += (routineList.empty() ? "\"" : ", \"") + name + "\"";
+    model.DoMessage(&model, TVELMessageKind::Warning,
+                    Fmt("%s call%s the routine%s %s, written for %s; %s may take no routine in a check: check %s.",
+                        joined(checks), checks.size() == 1 ? "s" : "", called.size() == 1 ? "" : "s", routineList,
+                        previous.dbmsname, target.dbmsname, checks.size() == 1 ? "it" : "them"),
+                    nullptr);
+  }
+  if (!foreign.empty()) {
+    const bool one = foreign.size() == 1;
+    model.DoMessage(&model, TVELMessageKind::Warning,
+                    Fmt("%s use%s what %s has not, written for %s: %s kept as written; check %s.", joined(foreign),
+                        one ? "s" : "", target.dbmsname, previous.dbmsname, one ? "it is" : "they are",
+                        one ? "it" : "them"),
+                    nullptr);
+  }
 }
 
 // Defaults and checks are expressions of the model: their quoted names take
@@ -489,12 +549,20 @@ void NameChecksCallingRoutines(TVELDataDictionary& model, const TVELDatabaseSett
 void CarryExpressionDelimiters(TVELDataDictionary& model, const TVELDatabaseSettings& previous) {
   const TVELDatabaseSettings& target = *model.DatabaseSettings;
   const bool backslashEscapes = CodeEscapeCharacter(previous) == "\\";
+  // An E'...' literal is the plain literal of its text where the new target
+  // has no such prefix.
+  const bool plainEscapeLiterals =
+      std::any_of(target.UnsupportedCheckSyntax.begin(), target.UnsupportedCheckSyntax.end(),
+                  [](const std::string& entry) { return SameText(TrimView(entry), "E'"); });
   auto carried = [&](const std::string& text) {
     bool changed = false;
     if (IsBlankText(text)) return text;
-    return WithoutLiteralCastsIn(ConvertNameDelimiters(text, previous.DELIMITERDDLBEGIN, previous.DELIMITERDDLEND,
-                                                       target.DELIMITERDDLBEGIN, target.DELIMITERDDLEND,
-                                                       backslashEscapes, changed));
+    std::string out = WithoutLiteralCastsIn(ConvertNameDelimiters(text, previous.DELIMITERDDLBEGIN,
+                                                                  previous.DELIMITERDDLEND, target.DELIMITERDDLBEGIN,
+                                                                  target.DELIMITERDDLEND, backslashEscapes, changed));
+    if (plainEscapeLiterals)
+      out = EscapeLiteralsAsPlain(out, backslashEscapes, CodeEscapeCharacter(target) == "\\", changed);
+    return out;
   };
   TVELObjectRefs attributes;
   model.GetAllAttributes(attributes);
@@ -664,7 +732,7 @@ void TVELDataDictionary::ChangeTargetDBMS(std::string_view previousId) {
   if (previousLoaded && !fromIndependent) {
     CarryCodeTexts(*this, previous);
     CarryExpressionDelimiters(*this, previous);
-    NameChecksCallingRoutines(*this, previous);
+    NameChecksTheTargetRefuses(*this, previous);
     DelimitCheckColumnNames(*this, previous);
   }
 
@@ -709,6 +777,34 @@ void TVELDataDictionary::ChangeTargetDBMS(std::string_view previousId) {
     if (attribute->NullableKey && !target.pknullableunlessdeclared) {
       attribute->NullableKey = false;
       if (target.pkalwaysnotnull && attribute->IsPrimaryKey()) attribute->SetNotNull(true);
+    }
+  }
+
+  // The clauses after a key's or a check's columns (DEFERRABLE, NULLS NOT
+  // DISTINCT, ON CONFLICT, NOT VALID, USING INDEX TABLESPACE) are words of
+  // the previous vendor, as a column's options are: the new one would refuse
+  // them or read them otherwise. A foreign key's keep their own handling.
+  for (TVELNamedObject* object : *this) {
+    auto* entity = dynamic_cast<TVELEntity*>(object);
+    if (entity == nullptr) continue;
+    auto dropOptions = [&](TVELConstraint& constraint, const char* kind, bool keep) {
+      if (keep || IsBlankText(constraint.Options.Str())) return;
+      const std::string name = constraint.GetName();
+      const std::string what = name.empty() ? Fmt("A %s of table \"%s\"", kind, entity->GetName())
+                                            : Fmt("The %s \"%s\" of table \"%s\"", kind, name, entity->GetName());
+      DoMessage(this, TVELMessageKind::Warning,
+                Fmt("%s: its options %s were written for %s and are not carried to %s.", what,
+                    std::string(TrimView(constraint.Options.Str())), previousName, target.dbmsname),
+                entity);
+      constraint.Options = std::string();
+    };
+    if (entity->PKConstraint)
+      dropOptions(*entity->PKConstraint, "primary key", fromIndependent && target.enablepkconstraintoptions);
+    for (TVELConstraint* constraint : entity->TableConstraints) {
+      if (constraint->Kind == TVELConstraintKind::Unique)
+        dropOptions(*constraint, "unique key", fromIndependent && target.enableuniqueconstraintoptions);
+      else if (constraint->Kind == TVELConstraintKind::Check)
+        dropOptions(*constraint, "check", fromIndependent && target.enablechecktableconstraintoptions);
     }
   }
 

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The name delimiters of the old dialect (MySQL's back-ticks) turned into the
 // new one's (double quotes), outside string literals and comments; a
@@ -31,3 +32,27 @@ std::string DelimitBareNames(std::string_view text, std::string_view begin, std:
 // and keep them so; a catalogue's bare labels ("sad,ok") would otherwise be
 // read as names.
 std::string ItemsAsLiterals(std::string_view items);
+
+// The entries of a dialect's list of what it lacks that an expression uses,
+// in the list's order, each once. An entry is an operator ("~", "::", "||",
+// matched as a whole run of operator characters after an operand, so the
+// unary "~" of bitwise negation is not the binary one), words ("ILIKE",
+// "SIMILAR TO", matched whole), a literal's prefix ("E'": E'...'), "$$" for
+// any dollar-quoted literal, or "`" for a name between back-ticks. Inside
+// literals, quoted names and comments nothing else is matched. An E'...'
+// literal keeps its backslash escapes whatever backslashEscapes says.
+std::vector<std::string> SyntaxUsed(std::string_view text, const std::vector<std::string>& entries,
+                                    bool backslashEscapes);
+
+// An entry of such a list as a person reads it: a literal form with its
+// dots ("E'...'", "$$...$$", "`...`"), other entries as they stand.
+std::string SyntaxEntryTitle(std::string_view entry);
+
+// Literals whose prefix only says how backslashes read (E'...': escapes
+// such as \\, \n, \x41, \u00e9) as the plain literals of the same text, for
+// a dialect without the prefix; newBackslashEscapes: that dialect reads a
+// backslash in a plain literal as an escape (MySQL), so a backslash of the
+// text is written doubled there. A literal whose text holds a control
+// character other than tab and line breaks keeps its prefix.
+std::string EscapeLiteralsAsPlain(std::string_view text, bool backslashEscapes, bool newBackslashEscapes,
+                                  bool& changed);

@@ -233,6 +233,7 @@ std::vector<TDefinitionKey> BuildKeys() {
     KEY_CODES("supported", pkclustering, PKClusteringCodes, ""),
     KEY_OPTIONAL_CODE_LIST("supported", "unsupportedstatements", UnsupportedStatements),
     KEY_OPTIONAL_CODE_LIST("supported", "unsupportedcolumnoptions", UnsupportedColumnOptions),
+    KEY_OPTIONAL_CODE_LIST("supported", "unsupportedchecksyntax", UnsupportedCheckSyntax),
 
     KEY_CODES("indexes", idxordercodes, IdxOrderCodes, ";ASC;DESC"),
     KEY_CODES("indexes", idxcolumnordercodes, IdxColumnOrderCodes, ""),

@@ -145,8 +145,10 @@ public:
   TStringList PKClusteringCodes;
   // What the server refuses although the model may hold it: statements
   // (their opening words, "CREATE AGGREGATE") of views and routines kept as
-  // written, and words of a column's options ("ON UPDATE").
-  TStringList UnsupportedStatements, UnsupportedColumnOptions;
+  // written, and words of a column's options ("ON UPDATE"); operators,
+  // words and literal forms of other dialects that a check carried to this
+  // target as written would use ("~", "ILIKE", "E'").
+  TStringList UnsupportedStatements, UnsupportedColumnOptions, UnsupportedCheckSyntax;
 
   // [indexes]: the texts as read, and split at ";" (a leading ";" gives the
   // empty "no code" entry first).

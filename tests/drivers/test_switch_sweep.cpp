@@ -31,8 +31,10 @@
 #include "model/zConstraint.h"
 #include "model/zDataDictionary.h"
 #include "model/zDataType.h"
+#include "model/zDomain.h"
 #include "model/zEntity.h"
 #include "model/zTrigger.h"
+#include "model/zTypeSwitch.h"
 #include "utils/zCaseFold.h"
 #include "utils/zFileUtils.h"
 #include "utils/zStringUtils.h"
@@ -238,19 +240,49 @@ std::vector<std::string> LeaveOutNamedCode(TVELDataDictionary& model, const TMes
       }
     return false;
   };
+  // A check a Warning names as kept in the old engine's words (an operator
+  // the new one lacks) is the old engine's too.
+  auto warned = [&messages](const std::string& phrase) {
+    return std::any_of(messages.messages.begin(), messages.messages.end(), [&](const auto& m) {
+      return m.kind == TVELMessageKind::Warning && m.text.find(phrase) != std::string::npos;
+    });
+  };
   TVELObjectRefs attributes;
   model.GetAllAttributes(attributes);
+  // A column of a domain holds the domain's check as its own copy.
+  auto ofNamedDomain = [&](const TVELAttribute& attribute) {
+    const TVELDomain* domain = attribute.GetDomain();
+    return domain != nullptr && domain->CheckCon->Value == attribute.GetCheckConstraint() &&
+           warned("the check of domain \"" + domain->GetName() + "\"");
+  };
   for (TVELNamedObject* object : attributes)
-    if (auto* attribute = static_cast<TVELAttribute*>(object); calls(attribute->GetCheckConstraint()))
+    if (auto* attribute = static_cast<TVELAttribute*>(object);
+        !attribute->GetCheckConstraint().empty() &&
+        (calls(attribute->GetCheckConstraint()) ||
+         warned("check of column \"" + ColumnTitle(*attribute) + "\"") || ofNamedDomain(*attribute)))
       attribute->SetCheckConstraint("");
+  TVELObjectRefs domains;
+  model.GetDomains(domains);
+  for (TVELNamedObject* object : domains)
+    if (warned("the check of domain \"" + object->GetName() + "\""))
+      static_cast<TVELDomain*>(object)->CheckCon->Value.clear();
   TVELObjectRefs tables;
   model.GetEntities(tables);
   for (TVELNamedObject* object : tables) {
     auto* entity = static_cast<TVELEntity*>(object);
-    for (int i = entity->TableConstraints.Count() - 1; i >= 0; --i)
-      if (TVELConstraint* constraint = entity->GetTableConstraint(i);
-          constraint->Kind == TVELConstraintKind::Check && calls(constraint->Value))
-        entity->TableConstraints.DeleteObject(constraint);
+    std::vector<TVELConstraint*> leaving;
+    int place = 0;
+    for (int i = 0; i < entity->TableConstraints.Count(); ++i) {
+      TVELConstraint* constraint = entity->GetTableConstraint(i);
+      if (constraint->Kind != TVELConstraintKind::Check) continue;
+      ++place;
+      const std::string name = constraint->GetName();
+      const std::string phrase = name.empty()
+                                     ? "check " + std::to_string(place) + " of table \"" + entity->GetName() + "\""
+                                     : "the check \"" + name + "\" of table \"" + entity->GetName() + "\"";
+      if (calls(constraint->Value) || warned(phrase)) leaving.push_back(constraint);
+    }
+    for (TVELConstraint* constraint : leaving) entity->TableConstraints.DeleteObject(constraint);
   }
   return left;
 }
@@ -571,5 +603,31 @@ TEST(SwitchSweepHarness, LeavesOutTheChecksThatCallCodeLeftOut) {
             "code <> 'is_trimmed('");
   ASSERT_EQ(tag->TableConstraints.Count(), 1);
   EXPECT_EQ(tag->GetTableConstraint(0)->GetName(), "tag_code");
+  fs::remove_all(dir);
+}
+
+// A check the switch names as kept in words the new engine lacks is left
+// out of the run, found by the name the Warning gives it (a column's, a
+// constraint's, or its place among the table's checks); the other checks
+// of the table stay.
+TEST(SwitchSweepHarness, LeavesOutTheChecksNamedInWordsTheEngineLacks) {
+  TShippedTargetsScope targets;
+  const fs::path dir = MakeTestTempDir();
+  WriteBytes(dir / "codes.sql",
+             "CREATE TABLE code (ipi char(11) CHECK (ipi ~ E'^\\\\d{11}$'), isni char(16) CHECK (isni <> '~'),\n"
+             "  CHECK (ipi <> ''), CHECK (isni ILIKE 'x%'), CONSTRAINT code_re CHECK (ipi !~ 'y'),\n"
+             "  CONSTRAINT code_len CHECK (length(isni) = 16));\n");
+  TRealImport imported = ImportScriptFile(dir / "codes.sql", "postgresql9");
+  TVELDataDictionary& model = *imported.Model;
+  TMessageCollector messages;
+  SwitchCollecting(model, "sqlite3", "postgresql9", messages);
+  EXPECT_TRUE(LeaveOutNamedCode(model, messages).empty());
+  TVELEntity* code = model.FindEntity("code");
+  ASSERT_NE(code, nullptr);
+  EXPECT_EQ(static_cast<TVELAttribute*>(code->Attributes.FindByName("ipi"))->GetCheckConstraint(), "");
+  EXPECT_EQ(static_cast<TVELAttribute*>(code->Attributes.FindByName("isni"))->GetCheckConstraint(), "isni <> '~'");
+  std::vector<std::string> kept;
+  for (int i = 0; i < code->TableConstraints.Count(); ++i) kept.push_back(code->GetTableConstraint(i)->Value);
+  EXPECT_EQ(JoinStrings(kept, " | "), "ipi <> '' | length(isni) = 16");
   fs::remove_all(dir);
 }

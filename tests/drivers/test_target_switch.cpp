@@ -1261,3 +1261,142 @@ TEST_F(TargetSwitch, NamesTheNewListKnowsAsSynonymsTakeTheTypesOwnName) {
   EXPECT_EQ(DescribedColumn(model, "t", "b"), "BIGINT");
   EXPECT_EQ(DescribedColumn(model, "t", "c"), "SOMETHING");
 }
+
+// A check keeps the old engine's words: where the new engine lacks one of
+// them (an operator, a word, a literal form its definition lists), the
+// check is named with the words in one Warning and kept as written; an E'...'
+// literal becomes the plain literal of its text. The same words inside
+// literals, and a unary ~ (bitwise not), are no such use.
+TEST_F(TargetSwitch, ChecksInWordsTheNewEngineLacksAreNamed) {
+  struct Case {
+    const char* from;
+    const char* to;
+    const char* script;
+    const char* checks;   // of table t after the move: the column checks, then the table's, " | " between
+    const char* warning;  // the Warning that names them, "" for none
+  };
+  const Case cases[] = {
+      {"postgresql9", "sqlite3", R"(CREATE TABLE t (ipi CHAR(11) NOT NULL CHECK (ipi ~ E'^\\d{11}$'));)",
+       R"(ipi ~ '^\d{11}$')",
+       "The check of column \"t.ipi\" (~) uses what SQLite 3 has not, written for PostgreSQL 9: it is kept "
+       "as written; check it."},
+      {"postgresql9", "mysql8", "CREATE TABLE t (isrc CHAR(12) CHECK (isrc ~ E'^[A-Z]{2}[0-9]{7}$'), note text "
+       "CHECK (note <> E'~'), CONSTRAINT t_name CHECK (note !~* 'x' AND isrc::text <> note), CHECK (note ILIKE 'a%'));",
+       "isrc ~ '^[A-Z]{2}[0-9]{7}$' | note <> '~' | note !~* 'x' AND isrc::text <> note | note ILIKE 'a%'",
+       "The check of column \"t.isrc\" (~), the check \"t_name\" of table \"t\" (!~*, ::) and check 2 of table \"t\" "
+       "(ILIKE) use what MySQL 8 has not, written for PostgreSQL 9: they are kept as written; check them."},
+      {"postgresql9", "mysql8", "CREATE TABLE t (a text, b text CHECK (a || b <> $$x$$));",
+       "a || b <> $$x$$",
+       "The check of column \"t.b\" ($$...$$, ||) uses what MySQL 8 has not, written for PostgreSQL 9: it is kept as "
+       "written; check it."},
+      {"postgresql9", "firebird3", "CREATE TABLE t (code varchar(9) CHECK (code SIMILAR TO '[0-9]+'));",
+       "code SIMILAR TO '[0-9]+'", ""},
+      {"mysql8", "postgresql9", "CREATE TABLE `t` (`code` VARCHAR(9), CONSTRAINT `ck_code` CHECK (`code` REGEXP "
+       "'^[a-z]+$'));",
+       R"("code" REGEXP '^[a-z]+$')",
+       "The check \"ck_code\" of table \"t\" (REGEXP) uses what PostgreSQL 9 has not, written for MySQL 8: it is kept "
+       "as written; check it."},
+      {"mysql8", "sqlite3", "CREATE TABLE `t` (`code` VARCHAR(9), `flags` INT, CONSTRAINT `ck_code` CHECK (`code` "
+       "NOT RLIKE '~'), CONSTRAINT `ck_flags` CHECK (~`flags` <> 0));",
+       R"("code" NOT RLIKE '~' | ~"flags" <> 0)",
+       "The check \"ck_code\" of table \"t\" (RLIKE) uses what SQLite 3 has not, written for MySQL 8: it is kept as "
+       "written; check it."},
+      {"sqlite3", "firebird3", "CREATE TABLE t (name TEXT CHECK (name GLOB '[A-Z]*'));", "name GLOB '[A-Z]*'",
+       "The check of column \"t.name\" (GLOB) uses what Firebird 3 has not, written for SQLite 3: it is kept as "
+       "written; check it."},
+      {"sqlite3", "postgresql9", "CREATE TABLE t (n INT CHECK (n > 0 AND n <> ~0));", "n > 0 AND n <> ~0", ""},
+      {"postgresql9", "firebird3", "CREATE DOMAIN code AS varchar(9) CHECK (VALUE ~ '^[a-z]+$');\n"
+       "CREATE TABLE t (c code);", "VALUE ~ '^[a-z]+$'",
+       "The check of domain \"code\" (~) uses what Firebird 3 has not, written for PostgreSQL 9: it is kept as "
+       "written; check it."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.from) + " -> " + c.to + ": " + c.script);
+    auto run = SwitchScript(dir_, c.script, c.from, c.to);
+    TVELEntity* table = run->Imported.Model->FindEntity("t");
+    ASSERT_NE(table, nullptr) << JoinStrings(run->Imported.Messages, "\n");
+    std::vector<std::string> checks;
+    for (const TVELAttribute* column : table->Attributes)
+      if (!column->GetCheckConstraint().empty()) checks.push_back(column->GetCheckConstraint());
+    for (const TVELConstraint* constraint : table->TableConstraints)
+      if (constraint->Kind == TVELConstraintKind::Check) checks.push_back(constraint->Value);
+    EXPECT_EQ(JoinStrings(checks, " | "), c.checks);
+    const std::vector<std::string> warnings = WarningsOf(run->Messages);
+    std::vector<std::string> named;
+    std::copy_if(warnings.begin(), warnings.end(), std::back_inserter(named),
+                 [](const std::string& w) { return w.find(" has not, written for ") != std::string::npos; });
+    EXPECT_EQ(JoinStrings(named, "\n"), c.warning) << JoinStrings(warnings, "\n");
+  }
+}
+
+// A default written as E'...' where the new engine has no such prefix is
+// the plain literal of the same text in the new engine's spelling (MySQL
+// reads a backslash as an escape, the others do not); a text with a control
+// character stays as written, named in a Warning.
+TEST_F(TargetSwitch, EscapeLiteralDefaultsBecomePlainLiteralsOfTheSameText) {
+  constexpr const char* kDefaults =
+      R"(CREATE TABLE t (a text DEFAULT E'none', b text DEFAULT E'a\\b''c', c text DEFAULT E'\u00e9\x41\101', )"
+      R"(d text DEFAULT E'\x01', e text DEFAULT 'E''s');)";
+  struct Case {
+    const char* to;
+    const char* defaults;  // of a, b, c, d, e, " | " between
+  };
+  const Case cases[] = {
+      {"sqlite3", R"('none' | 'a\b''c' | 'éAA' | E'\x01' | 'E''s')"},
+      {"mysql8", R"('none' | 'a\\b''c' | 'éAA' | E'\x01' | 'E''s')"},
+      {"firebird3", R"('none' | 'a\b''c' | 'éAA' | E'\x01' | 'E''s')"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.to);
+    auto run = SwitchScript(dir_, kDefaults, "postgresql9", c.to);
+    TVELEntity* table = run->Imported.Model->FindEntity("t");
+    ASSERT_NE(table, nullptr) << JoinStrings(run->Imported.Messages, "\n");
+    std::vector<std::string> defaults;
+    for (const TVELAttribute* column : table->Attributes) defaults.push_back(column->GetDefaultValue());
+    EXPECT_EQ(JoinStrings(defaults, " | "), c.defaults);
+    const std::vector<std::string> warnings = WarningsOf(run->Messages);
+    const std::string named = "The default of column \"t.d\" (E'...') uses what " +
+                              run->Imported.Model->DatabaseSettings->dbmsname +
+                              " has not, written for PostgreSQL 9: it is kept as written; check it.";
+    EXPECT_EQ(std::count(warnings.begin(), warnings.end(), named), 1) << JoinStrings(warnings, "\n");
+  }
+}
+
+// The clauses after a key's columns are the old vendor's words (PostgreSQL's
+// NULLS NOT DISTINCT and DEFERRABLE): the new engine would refuse them or
+// read them otherwise, so they go, each key named with them in a Warning,
+// as a column's options are; a target that writes no key options (Firebird)
+// would lose them without a word.
+TEST_F(TargetSwitch, KeyOptionsOfTheOldVendorAreNamedAndNotCarried) {
+  struct Case {
+    const char* from;
+    const char* to;
+    const char* script;
+    const char* warning;
+  };
+  const Case cases[] = {
+      {"postgresql9", "sqlite3",
+       "CREATE TABLE t (a int, b int, CONSTRAINT t_uniq UNIQUE NULLS NOT DISTINCT (a, b) DEFERRABLE INITIALLY "
+       "DEFERRED);",
+       "The unique key \"t_uniq\" of table \"t\": its options NULLS NOT DISTINCT DEFERRABLE INITIALLY DEFERRED were "
+       "written for PostgreSQL 9 and are not carried to SQLite 3."},
+      {"postgresql9", "mysql8", "CREATE TABLE t (a int, CONSTRAINT t_uniq UNIQUE (a) DEFERRABLE);",
+       "The unique key \"t_uniq\" of table \"t\": its options DEFERRABLE were written for PostgreSQL 9 and are not "
+       "carried to MySQL 8."},
+      {"postgresql9", "firebird3",
+       "CREATE TABLE t (a int, CONSTRAINT t_uniq UNIQUE (a) DEFERRABLE INITIALLY IMMEDIATE);",
+       "The unique key \"t_uniq\" of table \"t\": its options DEFERRABLE INITIALLY IMMEDIATE were written for "
+       "PostgreSQL 9 and are not carried to Firebird 3."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.from) + " -> " + c.to + ": " + c.script);
+    auto run = SwitchScript(dir_, c.script, c.from, c.to);
+    TVELEntity* table = run->Imported.Model->FindEntity("t");
+    ASSERT_NE(table, nullptr) << JoinStrings(run->Imported.Messages, "\n");
+    for (const TVELConstraint* constraint : table->TableConstraints) EXPECT_EQ(constraint->Options.Str(), "");
+    const std::vector<std::string> warnings = WarningsOf(run->Messages);
+    EXPECT_EQ(std::count(warnings.begin(), warnings.end(), c.warning), 1) << JoinStrings(warnings, "\n");
+    const TScripts scripts = GenerateScripts(*run->Imported.Model, c.to);
+    EXPECT_EQ(scripts.CreateErrors, 0) << Joined(scripts.Create);
+  }
+}

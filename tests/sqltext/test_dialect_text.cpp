@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <string>
+#include <vector>
 
 #include "sqltext/zDialectText.h"
 
@@ -73,4 +75,55 @@ TEST(DelimitBareNames, DelimitsTheWordsThatNameColumnsOnly) {
   }
   bool changed = false;
   EXPECT_EQ(DelimitBareNames("Name = 1", "[", "]", false, columns, changed), "[Name] = 1");
+}
+
+// What an expression uses of a dialect's list: operators only where they
+// join two operands, words whole, literal forms by their prefix; nothing
+// inside literals, quoted names or comments.
+TEST(SyntaxUsed, FindsTheListedOperatorsWordsAndLiteralFormsAnExpressionUses) {
+  const std::vector<std::string> list = {"~", "~*", "!~", "!~*", "::", "E'", "$$", "ILIKE", "SIMILAR TO", "||", "`"};
+  struct Case {
+    const char* text;
+    std::vector<std::string> used;
+  };
+  for (const Case& c : {
+           Case{R"(ipi ~ E'^\\d{11}$')", {"~", "E'"}},
+           Case{"a !~* 'x' OR b ~* 'y'", {"~*", "!~*"}},
+           Case{"(a)::text <> b", {"::"}},
+           Case{"x ~'a'", {"~"}},
+           Case{"~flags <> 0 AND n = ~0 AND ( ~n) > 1", {}},  // bitwise not
+           Case{"name <> '~' AND \"a~b\" = 1 -- x ~ y\n", {}},
+           Case{"c /* ILIKE */ <> $body$ x ~ y $body$", {"$$"}},
+           Case{"c <> $1", {}},  // a parameter, no dollar quoting
+           Case{"c similar  to '[0-9]+' AND d ilike 'a%'", {"ILIKE", "SIMILAR TO"}},
+           Case{"similar = 1 AND to_char(x) <> ''", {}},
+           Case{"a || b <> '' AND `c` = 1", {"||", "`"}},
+           Case{"e'x' = ce AND E = 'x'", {"E'"}},
+           Case{"n =~ 2", {}},  // one run of operator characters, no ~ of its own
+       }) {
+    EXPECT_EQ(SyntaxUsed(c.text, list, false), c.used) << c.text;
+  }
+  // A backslash escape of the old dialect keeps its literal whole.
+  EXPECT_EQ(SyntaxUsed(R"(a <> 'it\'s ~' AND b ~ 'x')", {"~"}, true), std::vector<std::string>{"~"});
+  EXPECT_EQ(SyntaxUsed(R"(a <> 'it\'s ~')", {"~"}, true), std::vector<std::string>{});
+}
+
+// E'...' as the plain literal of its text, in the new dialect's spelling.
+TEST(EscapeLiteralsAsPlain, WritesTheTextOfEscapeLiteralsPlainly) {
+  struct Case {
+    const char* text;
+    bool newBackslashEscapes;
+    const char* plain;
+  };
+  for (const Case& c : {
+           Case{"a = E'none'", false, "a = 'none'"},
+           Case{R"(a ~ E'^\\d{2}$')", false, R"(a ~ '^\d{2}$')"},
+           Case{R"(a ~ E'^\\d{2}$')", true, R"(a ~ '^\\d{2}$')"},
+           Case{R"(E'it\'s' || e'\t|\101\x42\u00e9')", false, "'it''s' || '\t|AB\xc3\xa9'"},
+           Case{R"(E'\x01' <> E'\q')", false, R"(E'\x01' <> 'q')"},
+           Case{"'E''s' <> N'x' AND \"E'\" = 1", false, "'E''s' <> N'x' AND \"E'\" = 1"},
+       }) {
+    bool changed = false;
+    EXPECT_EQ(EscapeLiteralsAsPlain(c.text, false, c.newBackslashEscapes, changed), c.plain) << c.text;
+  }
 }

@@ -55,7 +55,7 @@ void ExpectSameDefinition(const TVELDatabaseSettings& a, const TVELDatabaseSetti
 
 TEST(DatabaseSettings, TableHoldsEveryKeyOnceInFileOrder) {
   const auto& keys = DefinitionKeys();
-  EXPECT_EQ(keys.size(), 10u + 17 + 1 + 7 + 3 + 3 + 14 + 11 + 46 + 14 + 2 + 11 + 1 + 2 + 3 + 2 + 100);
+  EXPECT_EQ(keys.size(), 10u + 17 + 1 + 7 + 3 + 3 + 14 + 11 + 47 + 14 + 2 + 11 + 1 + 2 + 3 + 2 + 100);
   for (std::size_t i = 0; i < keys.size(); ++i)
     for (std::size_t j = i + 1; j < keys.size(); ++j)
       EXPECT_FALSE(SameText(keys[i].Section, keys[j].Section) && SameText(keys[i].Name, keys[j].Name)) << keys[i].Name;
@@ -234,6 +234,7 @@ TEST(DatabaseSettings, FixtureTargetsLoad) {
     // fixture model on it find errors: the full target refuses nothing.
     const bool refusal = key.List == &TVELDatabaseSettings::UnsupportedStatements ||
                          key.List == &TVELDatabaseSettings::UnsupportedColumnOptions ||
+                         key.List == &TVELDatabaseSettings::UnsupportedCheckSyntax ||
                          key.List == &TVELDatabaseSettings::UnindexableTypes ||
                          key.List == &TVELDatabaseSettings::PrefixIndexTypes ||
                          key.List == &TVELDatabaseSettings::UnsupportedIndexColumnOptions ||
