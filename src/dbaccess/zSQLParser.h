@@ -248,8 +248,9 @@ private:
   // again it would collide. It goes from the partition.
   bool AttachIndexPartition(const std::string& text);
   // Objects the model has no place for, each named by a Warning: an EXCLUDE
-  // constraint (true when the element is one), row-level security, a
-  // policy, a cast, a publication, and a schema that ends up holding nothing.
+  // constraint (true when the element is one), row-level security (which a
+  // PostgreSQL table keeps as a statement of its own), a policy, a cast, a
+  // publication, and a schema that ends up holding nothing.
   bool WarnExcludeConstraint(const TVELEntity& table, TTokenView element);
   bool WarnUnmodelledObject(const std::string& text, const std::string& first, const std::string& second);
   void WarnEmptySchemas();

@@ -256,6 +256,34 @@ bool TargetIsPostgreSQL(const TVELDataDictionary* model) {
   return model != nullptr && StartsWithText(model->DatabaseSettings->DBID, "postgresql");
 }
 
+// SET (name=value, ...) or RESET (name, ...) of the table's storage
+// parameters: the position of the "("; -1 for any other clause.
+int StorageParametersAt(TTokenView clause) {
+  const int verb = NextNonBlankAfter(-1, clause);
+  if (!TokenIs(clause, verb, "SET") && !TokenIs(clause, verb, "RESET")) return -1;
+  const int open = NextNonBlankAfter(verb, clause);
+  return TokenIs(clause, open, "(") ? open : -1;
+}
+
+// ENABLE, DISABLE, FORCE or NO FORCE ROW LEVEL SECURITY: its first word,
+// upper-cased; empty for any other clause.
+std::string RowSecurityVerb(TTokenView clause) {
+  int at = NextNonBlankAfter(-1, clause);
+  if (at < 0) return {};
+  const std::string verb = UpperCase(clause[static_cast<std::size_t>(at)]);
+  if (verb == "NO") {
+    at = NextNonBlankAfter(at, clause);
+    if (!TokenIs(clause, at, "FORCE")) return {};
+  } else if (verb != "ENABLE" && verb != "DISABLE" && verb != "FORCE") {
+    return {};
+  }
+  for (std::string_view word : {"ROW", "LEVEL", "SECURITY"}) {
+    at = NextNonBlankAfter(at, clause);
+    if (!TokenIs(clause, at, word)) return {};
+  }
+  return NextNonBlankAfter(at, clause) < 0 ? verb : std::string();
+}
+
 TVELReferentialAction RuleAfter(std::string_view word, TTokenView tokens, TVELReferentialAction start) {
   const int at = IndexAfterToken(word, 0, tokens);
   if (at < 0) return start;
@@ -1077,6 +1105,7 @@ void TVELSQLParser::ParseAlterTable(TTokenView tokens) {
   // index added, a default or a partition attached.
   auto modelled = [postgreSQL, mySQL](TTokenView clause) {
     const int first = NextNonBlankAfter(-1, clause);
+    if (postgreSQL && (StorageParametersAt(clause) >= 0 || !RowSecurityVerb(clause).empty())) return true;
     if (TokenIs(clause, first, "ATTACH") || AddedColumnAt(clause) >= 0 || AddedIndexAt(clause) >= 0) return true;
     if (mySQL && (TokenIs(clause, first, "MODIFY") || TokenIs(clause, first, "CHANGE"))) return true;
     if (TokenIs(clause, first, "DROP")) return DropsModelledPart(clause);
@@ -1123,6 +1152,18 @@ void TVELSQLParser::ParseAlterTable(TTokenView tokens) {
   for (TTokenView clause : clauses) {
     if (!modelled(clause)) continue;
     const int first = NextNonBlankAfter(-1, clause);
+    if (const std::string verb = postgreSQL ? RowSecurityVerb(clause) : std::string(); !verb.empty()) {
+      KeepRowSecurity(*entity, verb == "ENABLE" || verb == "DISABLE" ? "ENABLE" : "FORCE",
+                      verb == "ENABLE" || verb == "FORCE");
+      continue;
+    }
+    if (const int open = postgreSQL ? StorageParametersAt(clause) : -1; open >= 0) {
+      const int close = ClosingParen(clause, open);
+      if (close > open)
+        entity->TableOptions = WithStorageParameters(
+            entity->TableOptions, ExpandStringRefs(JoinOneLine(clause, open + 1, close - 1)), TokenIs(clause, first, "RESET"));
+      continue;
+    }
     if (const int indexAt = AddedIndexAt(clause); indexAt >= 0) {
       ParseCreateIndex(entity, clause.subspan(static_cast<std::size_t>(indexAt)));
       continue;

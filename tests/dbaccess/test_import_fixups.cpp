@@ -142,3 +142,69 @@ TEST(ImportFixups, GenerationDirectives) {
   ApplyGenerationDirectives(*model, "x;Y");
   EXPECT_EQ(view->Code, "SELECT 1 + 1");
 }
+
+// Storage parameters join the one WITH list of a table's options, in the
+// place the statement's grammar gives them, whatever else the options hold.
+TEST(ImportFixups, StorageParametersJoinTheOptions) {
+  struct Case {
+    const char* options;
+    const char* parameters;
+    bool reset;
+    const char* result;
+  };
+  const Case cases[] = {
+      {"", "fillfactor=95", false, "WITH (fillfactor=95)"},
+      {"WITHOUT OIDS", "fillfactor=95", false, "WITH (fillfactor=95)"},
+      {"without  oids TABLESPACE ts", "fillfactor=95", false, "WITH (fillfactor=95) TABLESPACE ts"},
+      {"INHERITS (p)", " fillfactor = 95 ,autovacuum_enabled=false ", false,
+       "INHERITS (p) WITH (fillfactor = 95, autovacuum_enabled=false)"},
+      {"INHERITS (p) TABLESPACE \"With Space\"", "fillfactor=95", false,
+       "INHERITS (p) WITH (fillfactor=95) TABLESPACE \"With Space\""},
+      {"ON COMMIT DELETE ROWS", "fillfactor=95", false, "WITH (fillfactor=95) ON COMMIT DELETE ROWS"},
+      // A name already there takes the new value in its place; others follow.
+      {"WITH (fillfactor=70, autovacuum_enabled=true)", "FILLFACTOR=60, toast.autovacuum_enabled=false", false,
+       "WITH (FILLFACTOR=60, autovacuum_enabled=true, toast.autovacuum_enabled=false)"},
+      {"WITH (fillfactor=70)  TABLESPACE ts", "fillfactor=70", false, "WITH (fillfactor=70)  TABLESPACE ts"},
+      {"WITH (fillfactor=70, user_catalog_table=true)", "fillfactor", true, "WITH (user_catalog_table=true)"},
+      {"INHERITS (p) WITH (fillfactor=70)", "fillfactor", true, "INHERITS (p)"},
+      {"WITH (fillfactor=70) TABLESPACE ts", "fillfactor", true, "TABLESPACE ts"},
+      {"WITHOUT OIDS", "fillfactor", true, "WITHOUT OIDS"},
+      {"ENGINE=InnoDB", "", false, "ENGINE=InnoDB"},
+      // Words inside parentheses and quotes are no clauses of the options.
+      {"INHERITS (\"with\", \"on\")", "fillfactor=80", false, "INHERITS (\"with\", \"on\") WITH (fillfactor=80)"},
+      {"WITH (fillfactor=70)", "autovacuum_vacuum_scale_factor='0.1, 0.2'", false,
+       "WITH (fillfactor=70, autovacuum_vacuum_scale_factor='0.1, 0.2')"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(WithStorageParameters(c.options, c.parameters, c.reset), c.result)
+        << c.options << " + " << c.parameters << (c.reset ? " (reset)" : "");
+}
+
+// Row-level security is one statement each of the table's own, made once and
+// taken out again; the table's other statements stay as they were.
+TEST(ImportFixups, RowSecurityIsKeptAsTheTablesOwnStatement) {
+  struct Case {
+    const char* before;
+    std::vector<std::pair<const char*, bool>> steps;
+    const char* after;
+  };
+  const char* const enable = "ALTER TABLE %tablename% ENABLE ROW LEVEL SECURITY;";
+  const char* const cluster = "ALTER TABLE %tablename% CLUSTER ON \"k\";";
+  const Case cases[] = {
+      {"", {{"ENABLE", true}}, enable},
+      {"", {{"enable", true}, {"ENABLE", true}}, enable},
+      {cluster, {{"ENABLE", true}, {"FORCE", true}},
+       "ALTER TABLE %tablename% CLUSTER ON \"k\";\r\nALTER TABLE %tablename% ENABLE ROW LEVEL SECURITY;\r\n"
+       "ALTER TABLE %tablename% FORCE ROW LEVEL SECURITY;"},
+      {cluster, {{"ENABLE", true}, {"ENABLE", false}}, cluster},
+      {"", {{"ENABLE", true}, {"FORCE", true}, {"ENABLE", false}}, "ALTER TABLE %tablename% FORCE ROW LEVEL SECURITY;"},
+      {"", {{"ENABLE", false}}, ""},
+  };
+  for (const Case& c : cases) {
+    auto model = NewModel("full");
+    TVELEntity* table = AddNamedEntity(*model, "t");
+    table->EndTableScript = c.before;
+    for (const auto& [mode, on] : c.steps) KeepRowSecurity(*table, mode, on);
+    EXPECT_EQ(table->EndTableScript, c.after) << c.before;
+  }
+}
