@@ -443,7 +443,7 @@ std::string WithStorageParameters(std::string_view options, std::string_view par
       return out.replace(without, oids + 4 - without, clause);
   }
   std::size_t before = std::string_view::npos;
-  for (std::string_view word : {"ON", "TABLESPACE"}) before = std::min(before, FindOptionWord(options, word, 0));
+  for (std::string_view word : {"ON", "TABLESPACE", "WHERE"}) before = std::min(before, FindOptionWord(options, word, 0));
   if (before != std::string_view::npos) return out.insert(before, clause + " ");
   while (!out.empty() && IsOptionBlank(out.back())) out.pop_back();
   return out.empty() ? clause : out + " " + clause;

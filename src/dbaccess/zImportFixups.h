@@ -64,8 +64,8 @@ bool KeepClusterIndex(TVELEntity& table, const std::string& indexName);
 // parameters of a "name=value, ..." list set (a name already there takes the
 // new value in its place), or, with reset, the named ones taken out; a list
 // left empty goes with its WITH. A new list takes the place of WITHOUT OIDS
-// (the same table) and stands before ON COMMIT and TABLESPACE, as the
-// statement's grammar orders them. Options that change in nothing come back
+// (the same table) and stands before ON COMMIT, TABLESPACE and an index's
+// WHERE, as the statements' grammar orders them. Options that change in nothing come back
 // byte for byte.
 std::string WithStorageParameters(std::string_view options, std::string_view parameters, bool reset);
 

@@ -112,9 +112,10 @@ public:
   void ParseUniqueConstraint(TVELEntity& entity, TVELAttribute* attribute, TTokenView tokens);
   // MySQL's UNIQUE [name] (name(255), ...): read as a unique index.
   bool UniqueWithPrefixLengths(TTokenView tokens) const;
-  // ALTER INDEX [IF EXISTS] name RENAME TO other: false when no index of
-  // the model has the name.
-  bool RenameIndex(const std::string& text);
+  // ALTER INDEX [IF EXISTS] name RENAME TO other, or SET (storage
+  // parameters) / RESET (names): false when no index of the model has the
+  // name.
+  bool AlterIndex(const std::string& text);
   // With a domain the check goes to the domain.
   void ParseCheckConstraint(TVELEntity* entity, TVELAttribute* attribute, TTokenView tokens,
                             TVELDomain* domain);

@@ -519,9 +519,22 @@ void TVELSQLParser::ParseCreateTable(TStringList& tokens) {
   int optionsEnd = static_cast<int>(tokens.size());
   if (partitionOf && parentAt >= 0) {
     const int boundFrom = NextNonBlankAfter(open < 0 ? parentAt : std::max(listEnd, parentAt), tokens);
+    // The partition's own storage parameters and tablespace follow its bound
+    // (the WITH of a hash bound, FOR VALUES WITH (...), is the bound's).
+    int boundEnd = optionsEnd;
+    for (int at = boundFrom, previous = -1; at >= 0 && at < boundEnd; previous = at, at = NextNonBlankAfter(at, tokens)) {
+      if (tokens[at] == "(") {
+        at = ClosingParen(tokens, at);
+        if (at < 0) break;
+      } else if (TokenIs(tokens, at, "TABLESPACE") || TokenIs(tokens, at, "USING") ||
+                 (TokenIs(tokens, at, "WITH") && !TokenIs(tokens, previous, "VALUES"))) {
+        boundEnd = at;
+      }
+    }
     entity->ExtraProps.SetValue("ep_partitionof", ExpandStringRefs(tokens[parentAt]));
     entity->ExtraProps.SetValue("ep_partitionbound",
-                                ExpandStringRefs(JoinOneLine(tokens, boundFrom, optionsEnd - 1)));
+                                ExpandStringRefs(JoinOneLine(tokens, boundFrom, boundEnd - 1)));
+    entity->TableOptions = ExpandStringRefs(JoinOneLine(tokens, boundEnd, optionsEnd - 1));
     ResolveBinaryCollations(*entity);
     return;
   }

@@ -161,6 +161,7 @@ TEST(ImportFixups, StorageParametersJoinTheOptions) {
       {"INHERITS (p) TABLESPACE \"With Space\"", "fillfactor=95", false,
        "INHERITS (p) WITH (fillfactor=95) TABLESPACE \"With Space\""},
       {"ON COMMIT DELETE ROWS", "fillfactor=95", false, "WITH (fillfactor=95) ON COMMIT DELETE ROWS"},
+      {"INCLUDE (n) WHERE (id > 0)", "fillfactor=50", false, "INCLUDE (n) WITH (fillfactor=50) WHERE (id > 0)"},
       // A name already there takes the new value in its place; others follow.
       {"WITH (fillfactor=70, autovacuum_enabled=true)", "FILLFACTOR=60, toast.autovacuum_enabled=false", false,
        "WITH (FILLFACTOR=60, autovacuum_enabled=true, toast.autovacuum_enabled=false)"},
