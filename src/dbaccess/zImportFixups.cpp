@@ -408,22 +408,87 @@ bool ApplyParameters(std::vector<std::string>& items, const std::vector<std::str
   return changed;
 }
 
-}  // namespace
-
-std::string WithStorageParameters(std::string_view options, std::string_view parameters, bool reset) {
-  std::string out(options);
-  const std::vector<std::string> changes = SplitParameters(parameters);
-  std::size_t with = std::string_view::npos, open = 0, close = 0;
+// The WITH (...) list of the options: where WITH stands, and its two
+// parentheses. False when there is none.
+bool FindWithList(std::string_view options, std::size_t& with, std::size_t& open, std::size_t& close) {
   for (std::size_t at = FindOptionWord(options, "WITH", 0); at != std::string_view::npos;
        at = FindOptionWord(options, "WITH", at + 4)) {
     open = SkipOptionBlanks(options, at + 4);
     close = open < options.size() && options[open] == '(' ? OptionClosingParen(options, open) : std::string_view::npos;
     if (close != std::string_view::npos) {
       with = at;
-      break;
+      return true;
     }
   }
-  if (with != std::string_view::npos) {
+  return false;
+}
+
+// Where WITHOUT OIDS stands in the options, and its end; npos when absent.
+std::size_t FindWithoutOids(std::string_view options, std::size_t& end) {
+  const std::size_t without = FindOptionWord(options, "WITHOUT", 0);
+  if (without == std::string_view::npos) return without;
+  const std::size_t oids = SkipOptionBlanks(options, without + 7);
+  if (FindOptionWord(options.substr(0, oids + 4), "OIDS", oids) != oids) return std::string_view::npos;
+  end = oids + 4;
+  return without;
+}
+
+// A parameter as the catalogue keeps it: the name in lower case, the value
+// unquoted (a bare word in lower case, as the parser reads it; none is
+// true), then quoted again only when it is more than a word or number.
+std::string ParameterInServerForm(std::string_view item) {
+  const std::size_t eq = item.find('=');
+  std::string name(TrimView(item.substr(0, std::min(eq, item.size()))));
+  if (name.size() >= 2 && name.front() == '"' && name.back() == '"') name = name.substr(1, name.size() - 2);
+  else name = LowerCase(name);
+  std::string value = eq == std::string_view::npos ? "true" : std::string(TrimView(item.substr(eq + 1)));
+  if (value.size() >= 2 && value.front() == '\'' && value.back() == '\'') {
+    std::string inner;
+    for (std::size_t i = 1; i + 1 < value.size(); ++i) {
+      inner += value[i];
+      if (value[i] == '\'' && value[i + 1] == '\'') ++i;
+    }
+    value = inner;
+  } else {
+    value = LowerCase(value);
+  }
+  const bool plain = !value.empty() && std::all_of(value.begin(), value.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.' || c == '+' || c == '-';
+  });
+  if (!plain) {
+    std::string quoted = "'";
+    for (char c : value) quoted += c == '\'' ? std::string("''") : std::string(1, c);
+    value = quoted + "'";
+  }
+  return name + "=" + value;
+}
+
+}  // namespace
+
+std::string StorageParametersInServerForm(std::string_view options) {
+  std::string out(options);
+  std::size_t with = 0, open = 0, close = 0;
+  if (FindWithList(options, with, open, close)) {
+    std::vector<std::string> items = SplitParameters(options.substr(open + 1, close - open - 1));
+    for (std::string& item : items) item = ParameterInServerForm(item);
+    out.replace(open + 1, close - open - 1, JoinParameters(items));
+  }
+  std::size_t end = 0;
+  if (const std::size_t without = FindWithoutOids(out, end); without != std::string_view::npos) {
+    std::size_t from = without;
+    const std::size_t to = SkipOptionBlanks(out, end);
+    if (to == out.size())
+      while (from > 0 && IsOptionBlank(out[from - 1])) --from;
+    out.erase(from, to - from);
+  }
+  return out;
+}
+
+std::string WithStorageParameters(std::string_view options, std::string_view parameters, bool reset) {
+  std::string out(options);
+  const std::vector<std::string> changes = SplitParameters(parameters);
+  std::size_t with = 0, open = 0, close = 0;
+  if (FindWithList(options, with, open, close)) {
     std::vector<std::string> items = SplitParameters(options.substr(open + 1, close - open - 1));
     if (!ApplyParameters(items, changes, reset)) return out;
     if (!items.empty()) return out.replace(open + 1, close - open - 1, JoinParameters(items));
@@ -437,11 +502,9 @@ std::string WithStorageParameters(std::string_view options, std::string_view par
   std::vector<std::string> items;
   if (!ApplyParameters(items, changes, reset)) return out;
   const std::string clause = "WITH (" + JoinParameters(items) + ")";
-  if (const std::size_t without = FindOptionWord(options, "WITHOUT", 0); without != std::string_view::npos) {
-    const std::size_t oids = SkipOptionBlanks(options, without + 7);
-    if (FindOptionWord(options.substr(0, oids + 4), "OIDS", oids) == oids)
-      return out.replace(without, oids + 4 - without, clause);
-  }
+  std::size_t end = 0;
+  if (const std::size_t without = FindWithoutOids(options, end); without != std::string_view::npos)
+    return out.replace(without, end - without, clause);
   std::size_t before = std::string_view::npos;
   for (std::string_view word : {"ON", "TABLESPACE", "WHERE"}) before = std::min(before, FindOptionWord(options, word, 0));
   if (before != std::string_view::npos) return out.insert(before, clause + " ");

@@ -69,6 +69,12 @@ bool KeepClusterIndex(TVELEntity& table, const std::string& indexName);
 // byte for byte.
 std::string WithStorageParameters(std::string_view options, std::string_view parameters, bool reset);
 
+// The options' WITH list as the PostgreSQL catalogue gives it back (each
+// parameter as name=value, names and bare values in lower case, a value
+// quoted only when it is more than a word or number), and without WITHOUT
+// OIDS, which every table is.
+std::string StorageParametersInServerForm(std::string_view options);
+
 // Row-level security (mode "ENABLE", or "FORCE" for the table's owner too),
 // which the model has no property for, kept as a statement of the table's
 // own (ALTER TABLE %tablename% ENABLE ROW LEVEL SECURITY;), or that statement

@@ -181,6 +181,28 @@ TEST(ImportFixups, StorageParametersJoinTheOptions) {
         << c.options << " + " << c.parameters << (c.reset ? " (reset)" : "");
 }
 
+// The server keeps a parameter as name=value, whatever the script's
+// spelling: options that mean the same compare alike.
+TEST(ImportFixups, StorageParametersInTheServersForm) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"WITH (fillfactor='95')", "WITH (fillfactor=95)"},
+      {"WITH (FillFactor = 95 , Autovacuum_Enabled=OFF, toast.autovacuum_enabled)",
+       "WITH (fillfactor=95, autovacuum_enabled=off, toast.autovacuum_enabled=true)"},
+      {"WITH (autovacuum_vacuum_scale_factor='0.05', \"fillfactor\"=90)",
+       "WITH (autovacuum_vacuum_scale_factor=0.05, fillfactor=90)"},
+      {"WITH (a='It''s Two', b='')", "WITH (a='It''s Two', b='')"},
+      {"INHERITS (p) WITHOUT OIDS TABLESPACE ts", "INHERITS (p) TABLESPACE ts"},
+      {"INHERITS (p) without oids", "INHERITS (p)"},
+      {"WITHOUT OIDS", ""},
+      {"INCLUDE (n) WITH (fillfactor='50') WHERE (id > 0)", "INCLUDE (n) WITH (fillfactor=50) WHERE (id > 0)"},
+      {"ENGINE=InnoDB", "ENGINE=InnoDB"},
+  };
+  for (const auto& [options, server] : cases) {
+    EXPECT_EQ(StorageParametersInServerForm(options), server) << options;
+    EXPECT_EQ(StorageParametersInServerForm(server), server) << server;
+  }
+}
+
 // Row-level security is one statement each of the table's own, made once and
 // taken out again; the table's other statements stay as they were.
 TEST(ImportFixups, RowSecurityIsKeptAsTheTablesOwnStatement) {
