@@ -59,22 +59,6 @@ TVELProcedure* KeepSchemaComment(TVELDataDictionary& model, const std::string& s
 // when the name is empty.
 bool KeepClusterIndex(TVELEntity& table, const std::string& indexName);
 
-// A table's storage parameters (PostgreSQL's WITH (name=value, ...)) live
-// in its options, where CREATE TABLE writes them. The options with the
-// parameters of a "name=value, ..." list set (a name already there takes the
-// new value in its place), or, with reset, the named ones taken out; a list
-// left empty goes with its WITH. A new list takes the place of WITHOUT OIDS
-// (the same table) and stands before ON COMMIT, TABLESPACE and an index's
-// WHERE, as the statements' grammar orders them. Options that change in nothing come back
-// byte for byte.
-std::string WithStorageParameters(std::string_view options, std::string_view parameters, bool reset);
-
-// The options' WITH list as the PostgreSQL catalogue gives it back (each
-// parameter as name=value, names and bare values in lower case, a value
-// quoted only when it is more than a word or number), and without WITHOUT
-// OIDS, which every table is.
-std::string StorageParametersInServerForm(std::string_view options);
-
 // Row-level security (mode "ENABLE", or "FORCE" for the table's owner too),
 // which the model has no property for, kept as a statement of the table's
 // own (ALTER TABLE %tablename% ENABLE ROW LEVEL SECURITY;), or that statement

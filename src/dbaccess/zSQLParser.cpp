@@ -17,6 +17,7 @@
 #include "dbaccess/zSQLParserTokens.h"
 #include "dbaccess/zVirtualTableScript.h"
 #include "sqltext/zSQLScriptParser.h"
+#include "sqltext/zStorageParameters.h"
 #include "model/zAttribute.h"
 #include "model/zDataDictionary.h"
 #include "model/zERDUtils.h"

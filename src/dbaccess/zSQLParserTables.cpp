@@ -17,6 +17,7 @@
 #include "model/zERDUtils.h"
 #include "model/zEntity.h"
 #include "model/zRelationship.h"
+#include "sqltext/zStorageParameters.h"
 #include "targets/zSLDatatypes.h"
 #include "utils/zFormat.h"
 #include "utils/zNumberText.h"

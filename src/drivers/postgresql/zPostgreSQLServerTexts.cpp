@@ -6,7 +6,6 @@
 
 #include "dbaccess/zDBDrivers.h"
 #include "dbaccess/zDBQuery.h"
-#include "dbaccess/zImportFixups.h"
 #include "drivers/postgresql/zPostgreSQLDriver.h"
 #include "model/zAttribute.h"
 #include "model/zConstraint.h"
@@ -20,6 +19,7 @@
 #include "model/zSequence.h"
 #include "model/zTrigger.h"
 #include "model/zView.h"
+#include "sqltext/zStorageParameters.h"
 #include "targets/zSLDatatypes.h"
 #include "utils/zFormat.h"
 #include "utils/zNumberText.h"

@@ -11,6 +11,7 @@
 #include "model/zDataDictionary.h"
 #include "model/zEntity.h"
 #include "model/zTrigger.h"
+#include "sqltext/zStorageParameters.h"
 #include "utils/zCaseFold.h"
 #include "utils/zFormat.h"
 
