@@ -854,9 +854,8 @@ bool TVELSQLParser::AlterIndex(const std::string& text) {
     if (!schema.empty() && !table->Schema.empty() && !SameText(table->Schema, schema)) continue;
     if (auto* index = dynamic_cast<TVELIndex*>(table->Indexes.FindByName(name))) {
       if (sets) {
-        index->IndexOptions =
-            WithStorageParameters(index->IndexOptions, ExpandStringRefs(JoinOneLine(tokens, to + 1, ClosingParen(tokens, to) - 1)),
-                                  TokenIs(tokens, rename, "RESET"));
+        const std::string parameters = ExpandStringRefs(JoinOneLine(tokens, to + 1, ClosingParen(tokens, to) - 1));
+        index->IndexOptions = WithStorageParameters(index->IndexOptions, parameters, TokenIs(tokens, rename, "RESET"));
         return true;
       }
       index->SetNameTemplate(NameOf(tokens[newAt]));

@@ -523,7 +523,8 @@ void TVELSQLParser::ParseCreateTable(TStringList& tokens) {
     // The partition's own storage parameters and tablespace follow its bound
     // (the WITH of a hash bound, FOR VALUES WITH (...), is the bound's).
     int boundEnd = optionsEnd;
-    for (int at = boundFrom, previous = -1; at >= 0 && at < boundEnd; previous = at, at = NextNonBlankAfter(at, tokens)) {
+    for (int at = boundFrom, previous = -1; at >= 0 && at < boundEnd;
+         previous = at, at = NextNonBlankAfter(at, tokens)) {
       if (tokens[at] == "(") {
         at = ClosingParen(tokens, at);
         if (at < 0) break;
@@ -1173,9 +1174,10 @@ void TVELSQLParser::ParseAlterTable(TTokenView tokens) {
     }
     if (const int open = postgreSQL ? StorageParametersAt(clause) : -1; open >= 0) {
       const int close = ClosingParen(clause, open);
-      if (close > open)
-        entity->TableOptions = WithStorageParameters(
-            entity->TableOptions, ExpandStringRefs(JoinOneLine(clause, open + 1, close - 1)), TokenIs(clause, first, "RESET"));
+      if (close > open) {
+        const std::string parameters = ExpandStringRefs(JoinOneLine(clause, open + 1, close - 1));
+        entity->TableOptions = WithStorageParameters(entity->TableOptions, parameters, TokenIs(clause, first, "RESET"));
+      }
       continue;
     }
     if (const int indexAt = AddedIndexAt(clause); indexAt >= 0) {

@@ -228,7 +228,8 @@ std::string WithStorageParameters(std::string_view options, std::string_view par
   if (const std::size_t without = FindWithoutOids(options, end); without != std::string_view::npos)
     return out.replace(without, end - without, clause);
   std::size_t before = std::string_view::npos;
-  for (std::string_view word : {"ON", "TABLESPACE", "WHERE"}) before = std::min(before, FindOptionWord(options, word, 0));
+  for (std::string_view word : {"ON", "TABLESPACE", "WHERE"})
+    before = std::min(before, FindOptionWord(options, word, 0));
   if (before != std::string_view::npos) return out.insert(before, clause + " ");
   while (!out.empty() && IsOptionBlank(out.back())) out.pop_back();
   return out.empty() ? clause : out + " " + clause;
