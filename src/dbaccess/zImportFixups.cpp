@@ -283,6 +283,23 @@ bool KeepClusterIndex(TVELEntity& table, const std::string& indexName) {
   return true;
 }
 
+void KeepRowSecurity(TVELEntity& table, std::string_view mode, bool on) {
+  const std::string statement = "ALTER TABLE %tablename% " + UpperCase(mode) + " ROW LEVEL SECURITY;";
+  std::string& script = table.EndTableScript;
+  std::size_t at = script.find(statement);
+  if (on) {
+    if (at == std::string::npos) script += (script.empty() ? "" : "\r\n") + statement;
+    return;
+  }
+  if (at == std::string::npos) return;
+  std::size_t end = at + statement.size();
+  if (script.compare(end, 2, "\r\n") == 0)
+    end += 2;
+  else if (at >= 2 && script.compare(at - 2, 2, "\r\n") == 0)
+    at -= 2;
+  script.erase(at, end - at);
+}
+
 void FinishImport(TVELDataDictionary& model, const TVELSettingsList& options, bool keepCodeLineEnds) {
   FixImportedEntities(model);
   RemoveKeyIndexes(model, options);

@@ -59,6 +59,12 @@ TVELProcedure* KeepSchemaComment(TVELDataDictionary& model, const std::string& s
 // when the name is empty.
 bool KeepClusterIndex(TVELEntity& table, const std::string& indexName);
 
+// Row-level security (mode "ENABLE", or "FORCE" for the table's owner too),
+// which the model has no property for, kept as a statement of the table's
+// own (ALTER TABLE %tablename% ENABLE ROW LEVEL SECURITY;), or that statement
+// taken out again when on is false (DISABLE, NO FORCE).
+void KeepRowSecurity(TVELEntity& table, std::string_view mode, bool on);
+
 // Resolves the conditional sections of every code and option text of the
 // model against the ";"-separated defined names. Meant for a copy.
 void ApplyGenerationDirectives(TVELDataDictionary& model, std::string_view definedNames);

@@ -17,6 +17,7 @@
 #include "dbaccess/zSQLParserTokens.h"
 #include "dbaccess/zVirtualTableScript.h"
 #include "sqltext/zSQLScriptParser.h"
+#include "sqltext/zStorageParameters.h"
 #include "model/zAttribute.h"
 #include "model/zDataDictionary.h"
 #include "model/zERDUtils.h"
@@ -806,8 +807,9 @@ bool TVELSQLParser::SkipUnmodelled(const std::string& text) {
              }()) {
     // Firebird's ACTIVE / INACTIVE (a load turns indexes off and on around
     // its data), PostgreSQL's RENAME TO or SET: no index is defined here; a
-    // rename renames the model's index, the others leave it as made.
-    if (RenameIndex(text)) return true;
+    // rename renames the model's index and storage parameters join its
+    // options, the others leave it as made.
+    if (AlterIndex(text)) return true;
     kind = "ALTER INDEX";
   } else if (first == "ALTER" && second == "SEQUENCE" && FindTextFrom("OWNED BY", text, 1) != 0) {
     if (KeepSequenceOwner(text)) return true;
@@ -829,7 +831,7 @@ bool TVELSQLParser::SkipUnmodelled(const std::string& text) {
   return true;
 }
 
-bool TVELSQLParser::RenameIndex(const std::string& text) {
+bool TVELSQLParser::AlterIndex(const std::string& text) {
   TStringList tokens;
   SplitTokens(text, tokens);
   int nameAt = IndexAfterToken("INDEX", 0, tokens);
@@ -837,7 +839,10 @@ bool TVELSQLParser::RenameIndex(const std::string& text) {
   const int rename = NextNonBlankAfter(nameAt, tokens);
   const int to = NextNonBlankAfter(rename, tokens);
   const int newAt = NextNonBlankAfter(to, tokens);
-  if (nameAt < 0 || !TokenIs(tokens, rename, "RENAME") || !TokenIs(tokens, to, "TO") || newAt < 0) return false;
+  const bool renames = TokenIs(tokens, rename, "RENAME") && TokenIs(tokens, to, "TO") && newAt >= 0;
+  const bool sets = (TokenIs(tokens, rename, "SET") || TokenIs(tokens, rename, "RESET")) && TokenIs(tokens, to, "(") &&
+                    ClosingParen(tokens, to) > to;
+  if (nameAt < 0 || (!renames && !sets)) return false;
   std::string schema, name;
   SplitObjectName(tokens[nameAt], schema, name);
   if (schema.empty()) schema = searchPathSchema_;
@@ -848,6 +853,11 @@ bool TVELSQLParser::RenameIndex(const std::string& text) {
     // An index lives in its table's schema.
     if (!schema.empty() && !table->Schema.empty() && !SameText(table->Schema, schema)) continue;
     if (auto* index = dynamic_cast<TVELIndex*>(table->Indexes.FindByName(name))) {
+      if (sets) {
+        const std::string parameters = ExpandStringRefs(JoinOneLine(tokens, to + 1, ClosingParen(tokens, to) - 1));
+        index->IndexOptions = WithStorageParameters(index->IndexOptions, parameters, TokenIs(tokens, rename, "RESET"));
+        return true;
+      }
       index->SetNameTemplate(NameOf(tokens[newAt]));
       AddMessage(nullptr, TVELMessageKind::Info, Fmt("Index \"%s\" renamed to \"%s\".", name, index->GetName()),
                  nullptr);

@@ -112,9 +112,10 @@ public:
   void ParseUniqueConstraint(TVELEntity& entity, TVELAttribute* attribute, TTokenView tokens);
   // MySQL's UNIQUE [name] (name(255), ...): read as a unique index.
   bool UniqueWithPrefixLengths(TTokenView tokens) const;
-  // ALTER INDEX [IF EXISTS] name RENAME TO other: false when no index of
-  // the model has the name.
-  bool RenameIndex(const std::string& text);
+  // ALTER INDEX [IF EXISTS] name RENAME TO other, or SET (storage
+  // parameters) / RESET (names): false when no index of the model has the
+  // name.
+  bool AlterIndex(const std::string& text);
   // With a domain the check goes to the domain.
   void ParseCheckConstraint(TVELEntity* entity, TVELAttribute* attribute, TTokenView tokens,
                             TVELDomain* domain);
@@ -248,8 +249,9 @@ private:
   // again it would collide. It goes from the partition.
   bool AttachIndexPartition(const std::string& text);
   // Objects the model has no place for, each named by a Warning: an EXCLUDE
-  // constraint (true when the element is one), row-level security, a
-  // policy, a cast, a publication, and a schema that ends up holding nothing.
+  // constraint (true when the element is one), row-level security (which a
+  // PostgreSQL table keeps as a statement of its own), a policy, a cast, a
+  // publication, and a schema that ends up holding nothing.
   bool WarnExcludeConstraint(const TVELEntity& table, TTokenView element);
   bool WarnUnmodelledObject(const std::string& text, const std::string& first, const std::string& second);
   void WarnEmptySchemas();

@@ -411,7 +411,8 @@ bool TVELSQLParser::WarnUnmodelledObject(const std::string& text, const std::str
   std::string what;
   if (first == "CREATE" && (second == "POLICY" || second == "PUBLICATION" || second == "CAST")) {
     what = LowerCase(second);
-  } else if (first == "ALTER" && second == "TABLE" && FindTextFrom("ROW LEVEL SECURITY", text, 1) != 0) {
+  } else if (first == "ALTER" && second == "TABLE" && FindTextFrom("ROW LEVEL SECURITY", text, 1) != 0 &&
+             (Model == nullptr || !StartsWithText(Model->DatabaseSettings->DBID, "postgresql"))) {
     what = "row-level security";
   } else {
     return false;

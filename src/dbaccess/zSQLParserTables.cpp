@@ -17,6 +17,7 @@
 #include "model/zERDUtils.h"
 #include "model/zEntity.h"
 #include "model/zRelationship.h"
+#include "sqltext/zStorageParameters.h"
 #include "targets/zSLDatatypes.h"
 #include "utils/zFormat.h"
 #include "utils/zNumberText.h"
@@ -256,6 +257,34 @@ bool TargetIsPostgreSQL(const TVELDataDictionary* model) {
   return model != nullptr && StartsWithText(model->DatabaseSettings->DBID, "postgresql");
 }
 
+// SET (name=value, ...) or RESET (name, ...) of the table's storage
+// parameters: the position of the "("; -1 for any other clause.
+int StorageParametersAt(TTokenView clause) {
+  const int verb = NextNonBlankAfter(-1, clause);
+  if (!TokenIs(clause, verb, "SET") && !TokenIs(clause, verb, "RESET")) return -1;
+  const int open = NextNonBlankAfter(verb, clause);
+  return TokenIs(clause, open, "(") ? open : -1;
+}
+
+// ENABLE, DISABLE, FORCE or NO FORCE ROW LEVEL SECURITY: its first word,
+// upper-cased; empty for any other clause.
+std::string RowSecurityVerb(TTokenView clause) {
+  int at = NextNonBlankAfter(-1, clause);
+  if (at < 0) return {};
+  const std::string verb = UpperCase(clause[static_cast<std::size_t>(at)]);
+  if (verb == "NO") {
+    at = NextNonBlankAfter(at, clause);
+    if (!TokenIs(clause, at, "FORCE")) return {};
+  } else if (verb != "ENABLE" && verb != "DISABLE" && verb != "FORCE") {
+    return {};
+  }
+  for (std::string_view word : {"ROW", "LEVEL", "SECURITY"}) {
+    at = NextNonBlankAfter(at, clause);
+    if (!TokenIs(clause, at, word)) return {};
+  }
+  return NextNonBlankAfter(at, clause) < 0 ? verb : std::string();
+}
+
 TVELReferentialAction RuleAfter(std::string_view word, TTokenView tokens, TVELReferentialAction start) {
   const int at = IndexAfterToken(word, 0, tokens);
   if (at < 0) return start;
@@ -491,9 +520,23 @@ void TVELSQLParser::ParseCreateTable(TStringList& tokens) {
   int optionsEnd = static_cast<int>(tokens.size());
   if (partitionOf && parentAt >= 0) {
     const int boundFrom = NextNonBlankAfter(open < 0 ? parentAt : std::max(listEnd, parentAt), tokens);
+    // The partition's own storage parameters and tablespace follow its bound
+    // (the WITH of a hash bound, FOR VALUES WITH (...), is the bound's).
+    int boundEnd = optionsEnd;
+    for (int at = boundFrom, previous = -1; at >= 0 && at < boundEnd;
+         previous = at, at = NextNonBlankAfter(at, tokens)) {
+      if (tokens[at] == "(") {
+        at = ClosingParen(tokens, at);
+        if (at < 0) break;
+      } else if (TokenIs(tokens, at, "TABLESPACE") || TokenIs(tokens, at, "USING") ||
+                 (TokenIs(tokens, at, "WITH") && !TokenIs(tokens, previous, "VALUES"))) {
+        boundEnd = at;
+      }
+    }
     entity->ExtraProps.SetValue("ep_partitionof", ExpandStringRefs(tokens[parentAt]));
     entity->ExtraProps.SetValue("ep_partitionbound",
-                                ExpandStringRefs(JoinOneLine(tokens, boundFrom, optionsEnd - 1)));
+                                ExpandStringRefs(JoinOneLine(tokens, boundFrom, boundEnd - 1)));
+    entity->TableOptions = ExpandStringRefs(JoinOneLine(tokens, boundEnd, optionsEnd - 1));
     ResolveBinaryCollations(*entity);
     return;
   }
@@ -1077,6 +1120,7 @@ void TVELSQLParser::ParseAlterTable(TTokenView tokens) {
   // index added, a default or a partition attached.
   auto modelled = [postgreSQL, mySQL](TTokenView clause) {
     const int first = NextNonBlankAfter(-1, clause);
+    if (postgreSQL && (StorageParametersAt(clause) >= 0 || !RowSecurityVerb(clause).empty())) return true;
     if (TokenIs(clause, first, "ATTACH") || AddedColumnAt(clause) >= 0 || AddedIndexAt(clause) >= 0) return true;
     if (mySQL && (TokenIs(clause, first, "MODIFY") || TokenIs(clause, first, "CHANGE"))) return true;
     if (TokenIs(clause, first, "DROP")) return DropsModelledPart(clause);
@@ -1123,6 +1167,19 @@ void TVELSQLParser::ParseAlterTable(TTokenView tokens) {
   for (TTokenView clause : clauses) {
     if (!modelled(clause)) continue;
     const int first = NextNonBlankAfter(-1, clause);
+    if (const std::string verb = postgreSQL ? RowSecurityVerb(clause) : std::string(); !verb.empty()) {
+      KeepRowSecurity(*entity, verb == "ENABLE" || verb == "DISABLE" ? "ENABLE" : "FORCE",
+                      verb == "ENABLE" || verb == "FORCE");
+      continue;
+    }
+    if (const int open = postgreSQL ? StorageParametersAt(clause) : -1; open >= 0) {
+      const int close = ClosingParen(clause, open);
+      if (close > open) {
+        const std::string parameters = ExpandStringRefs(JoinOneLine(clause, open + 1, close - 1));
+        entity->TableOptions = WithStorageParameters(entity->TableOptions, parameters, TokenIs(clause, first, "RESET"));
+      }
+      continue;
+    }
     if (const int indexAt = AddedIndexAt(clause); indexAt >= 0) {
       ParseCreateIndex(entity, clause.subspan(static_cast<std::size_t>(indexAt)));
       continue;

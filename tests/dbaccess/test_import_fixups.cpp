@@ -142,3 +142,32 @@ TEST(ImportFixups, GenerationDirectives) {
   ApplyGenerationDirectives(*model, "x;Y");
   EXPECT_EQ(view->Code, "SELECT 1 + 1");
 }
+
+// Row-level security is one statement each of the table's own, made once and
+// taken out again; the table's other statements stay as they were.
+TEST(ImportFixups, RowSecurityIsKeptAsTheTablesOwnStatement) {
+  struct Case {
+    const char* before;
+    std::vector<std::pair<const char*, bool>> steps;
+    const char* after;
+  };
+  const char* const enable = "ALTER TABLE %tablename% ENABLE ROW LEVEL SECURITY;";
+  const char* const cluster = "ALTER TABLE %tablename% CLUSTER ON \"k\";";
+  const Case cases[] = {
+      {"", {{"ENABLE", true}}, enable},
+      {"", {{"enable", true}, {"ENABLE", true}}, enable},
+      {cluster, {{"ENABLE", true}, {"FORCE", true}},
+       "ALTER TABLE %tablename% CLUSTER ON \"k\";\r\nALTER TABLE %tablename% ENABLE ROW LEVEL SECURITY;\r\n"
+       "ALTER TABLE %tablename% FORCE ROW LEVEL SECURITY;"},
+      {cluster, {{"ENABLE", true}, {"ENABLE", false}}, cluster},
+      {"", {{"ENABLE", true}, {"FORCE", true}, {"ENABLE", false}}, "ALTER TABLE %tablename% FORCE ROW LEVEL SECURITY;"},
+      {"", {{"ENABLE", false}}, ""},
+  };
+  for (const Case& c : cases) {
+    auto model = NewModel("full");
+    TVELEntity* table = AddNamedEntity(*model, "t");
+    table->EndTableScript = c.before;
+    for (const auto& [mode, on] : c.steps) KeepRowSecurity(*table, mode, on);
+    EXPECT_EQ(table->EndTableScript, c.after) << c.before;
+  }
+}

@@ -523,7 +523,8 @@ INSTANTIATE_TEST_SUITE_P(
 }  // namespace
 
 // What the model has no place for is named, one Warning per object; the
-// statements given for row-level security and policies run as they stand.
+// statement given for a policy runs as it stands. Row-level security stays
+// with its table, as the statements the create script writes after it.
 TEST_F(PostgreSQLCatalogue, WhatTheModelCannotHoldIsNamed) {
   if (IsSkipped()) return;
   Connection.ExecSQL(
@@ -543,15 +544,21 @@ TEST_F(PostgreSQLCatalogue, WhatTheModelCannotHoldIsNamed) {
     return line == Messages.end() ? std::string() : *line;
   };
   for (const char* part :
-       {"Row-level security of table \"public.doc\" is not imported",
-        "Policy \"own rows\" of table \"public.doc\" is not imported",
+       {"Policy \"own rows\" of table \"public.doc\" is not imported",
         "Publication \"pub_doc\" is not imported",
         "Schema \"empty_one\" holds no object the model keeps"})
     EXPECT_NE(lineWith(part), "") << part << "\n" << JoinLines(Messages, false);
   // Schemas that hold a table or a function are made by the create script.
   EXPECT_EQ(lineWith("Schema \"sales\""), "") << JoinLines(Messages, false);
 
-  const std::string security = lineWith("Row-level security");
+  EXPECT_EQ(lineWith("Row-level security"), "") << JoinLines(Messages, false);
+  const TVELEntity* doc = Model.FindEntity("public.doc");
+  ASSERT_NE(doc, nullptr);
+  std::string security = doc->EndTableScript;
+  EXPECT_EQ(security, "ALTER TABLE %tablename% ENABLE ROW LEVEL SECURITY;\r\n"
+                      "ALTER TABLE %tablename% FORCE ROW LEVEL SECURITY;");
+  for (std::size_t at = security.find("%tablename%"); at != std::string::npos; at = security.find("%tablename%"))
+    security.replace(at, 11, "doc");
   const std::string policy = lineWith("Policy \"own rows\"");
   const std::string describe =
       "SELECT relrowsecurity::text || relforcerowsecurity::text || (SELECT string_agg(policyname || cmd || "
@@ -560,6 +567,6 @@ TEST_F(PostgreSQLCatalogue, WhatTheModelCannotHoldIsNamed) {
   Connection.ExecSQL("DROP POLICY \"own rows\" ON doc; ALTER TABLE doc NO FORCE ROW LEVEL SECURITY; "
                      "ALTER TABLE doc DISABLE ROW LEVEL SECURITY;");
   ASSERT_NE(FirstColumnOf(Connection, describe), before);
-  Connection.ExecSQL(security.substr(security.find("ALTER TABLE")) + policy.substr(policy.find("CREATE POLICY")));
+  Connection.ExecSQL(security + policy.substr(policy.find("CREATE POLICY")));
   EXPECT_EQ(FirstColumnOf(Connection, describe), before);
 }

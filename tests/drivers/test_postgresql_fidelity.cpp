@@ -277,7 +277,8 @@ TEST_F(PostgreSQLFidelity, WhatTheModelCannotHoldIsNamedInTheLog) {
 
 // Exclusion constraints, policies, casts, publications and empty schemas
 // have no place in the model: each is named, and an exclusion constraint's
-// index is not taken for an index of the table.
+// index is not taken for an index of the table. Row-level security stays
+// with the table.
 TEST_F(PostgreSQLFidelity, ObjectsWithoutAPlaceAreNamedOnce) {
   Import(
       "CREATE EXTENSION IF NOT EXISTS btree_gist;"
@@ -293,13 +294,14 @@ TEST_F(PostgreSQLFidelity, ObjectsWithoutAPlaceAreNamedOnce) {
   EXPECT_TRUE(LinesWith("Error").empty()) << AllMessages();
   for (const char* part : {"EXCLUDE constraint \"booking_no_overlap\" of table \"public.booking\" is not imported",
                            "Policy \"own_rows\" of table \"public.booking\"",
-                           "Row-level security of table \"public.booking\"",
                            "Cast from mood to text is not imported", "Publication \"bookings\" is not imported",
                            "Schema \"empty_one\" holds no object"})
     EXPECT_EQ(LinesWith(part).size(), 1u) << part << "\n" << AllMessages();
+  EXPECT_TRUE(LinesWith("Row-level security").empty()) << AllMessages();
   TVELEntity* booking = Table("booking");
   ASSERT_NE(booking, nullptr);
   EXPECT_EQ(booking->Indexes.Count(), 0);
+  EXPECT_EQ(booking->EndTableScript, "ALTER TABLE %tablename% ENABLE ROW LEVEL SECURITY;");
 }
 
 // Written by the PostgreSQL target into a fresh database and read again,
@@ -562,6 +564,16 @@ INSTANTIATE_TEST_SUITE_P(
                        "CREATE TABLE u (id int PRIMARY KEY);ALTER TABLE u CLUSTER ON u_pkey;"},
         TCatalogueCase{"bit_types",
                        "CREATE TABLE t (a bit(4), b bit varying(8), c bit(1)[], d bit);"},
+        TCatalogueCase{"storage_parameters_and_row_security",
+                       "CREATE TABLE a (id int PRIMARY KEY, n text) WITH (fillfactor=95, autovacuum_enabled=false);"
+                       "ALTER TABLE a SET (toast.autovacuum_enabled=false);"
+                       "CREATE INDEX a_n ON a (n) WITH (fillfactor=50);"
+                       "CREATE TABLE p (id int, d date) PARTITION BY RANGE (d);"
+                       "CREATE TABLE p_2024 PARTITION OF p FOR VALUES FROM ('2024-01-01') TO ('2025-01-01') "
+                       "WITH (fillfactor=80);"
+                       "CREATE TABLE c (id int) INHERITS (a) WITH (autovacuum_vacuum_scale_factor=0.05);"
+                       "ALTER TABLE a ENABLE ROW LEVEL SECURITY;ALTER TABLE p ENABLE ROW LEVEL SECURITY;"
+                       "ALTER TABLE c ENABLE ROW LEVEL SECURITY;ALTER TABLE c FORCE ROW LEVEL SECURITY;"},
         TCatalogueCase{"names_differing_by_case",
                        "CREATE TABLE \"Item\" (id int PRIMARY KEY, n int);CREATE TABLE item (code text PRIMARY KEY, "
                        "m int);CREATE INDEX item_n ON \"Item\" (n);CREATE INDEX item_m ON item (m);"}),

@@ -117,6 +117,7 @@ std::vector<std::string> PgStatements() {
       "(SELECT 'inherits ' || string_agg(i.inhparent::regclass::text, ', ' ORDER BY i.inhseqno) FROM pg_inherits i "
       "WHERE i.inhrelid = c.oid AND NOT c.relispartition), "
       "'options ' || array_to_string(c.reloptions, ','), "
+      "(SELECT 'toast options ' || array_to_string(t.reloptions, ',') FROM pg_class t WHERE t.oid = c.reltoastrelid), "
       "CASE WHEN c.relrowsecurity THEN 'row security' END, "
       "CASE WHEN c.relforcerowsecurity THEN 'forced row security' END, "
       "CASE WHEN c.relkind = 'm' AND NOT c.relispopulated THEN 'not populated' END, "

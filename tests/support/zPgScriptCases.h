@@ -456,15 +456,42 @@ inline const std::vector<TPgScriptCase>& PgScriptCases() {
        "CREATE CAST (mood AS text) WITH FUNCTION mood_text(mood);\n"
        "CREATE PUBLICATION bookings FOR TABLE booking;\n"
        "CREATE SCHEMA empty_one;\n",
-       {"CREATE TABLE \"booking\"", "\"during\" tstzrange"},
+       {"CREATE TABLE \"booking\"", "\"during\" tstzrange", "ALTER TABLE \"booking\" ENABLE ROW LEVEL SECURITY;"},
        {"not imported: EXCLUDE constraint \"booking_no_overlap\" of table \"booking\": the model has no exclusion "
         "constraints.",
         "not imported: EXCLUDE constraint \"slot_excl\" of table \"slot\"",
-        "not imported: row-level security (ALTER TABLE booking ENABLE ROW LEVEL SECURITY)",
         "not imported: policy (CREATE POLICY own_rows ON booking",
         "not imported: cast (CREATE CAST (mood AS text)", "not imported: publication (CREATE PUBLICATION bookings",
         "Schema \"empty_one\" holds no object the model keeps: the create script does not make it."},
        {"EXCLUDE", "POLICY"},
+       {}},
+      // Storage parameters set after a table or index join its WITH list (a
+      // partition's stay apart from its bound), and row-level security stays
+      // a statement of the table's, both in the order the script gives them.
+      {"storage parameters and row-level security",
+       "CREATE TABLE a (id integer NOT NULL DEFAULT '0', PRIMARY KEY (id)) WITHOUT OIDS;\n"
+       "CREATE INDEX a_id ON a (id);\nALTER TABLE a SET (fillfactor=95);\n"
+       "CREATE TABLE b (id int, n text) WITH (fillfactor=70) TABLESPACE pg_default;\n"
+       "ALTER TABLE ONLY b SET (autovacuum_enabled=false, fillfactor = 60), SET (toast.autovacuum_enabled=false);\n"
+       "ALTER TABLE b RESET (autovacuum_enabled);\n"
+       "CREATE INDEX b_n ON b USING btree (n) WITH (fillfactor='50');\n"
+       "CREATE UNIQUE INDEX b_id ON b (id) INCLUDE (n) WHERE (id > 0);\nALTER INDEX b_id SET (fillfactor=30);\n"
+       "CREATE INDEX b_lower ON b (lower(n)) WITH (fillfactor=20);\nALTER INDEX IF EXISTS b_lower RESET (fillfactor);\n"
+       "CREATE TABLE h (id int, n text) PARTITION BY HASH (id);\n"
+       "CREATE TABLE h_0 PARTITION OF h FOR VALUES WITH (MODULUS 2, REMAINDER 0) WITH (fillfactor=90);\n"
+       "CREATE TABLE h_1 PARTITION OF h FOR VALUES WITH (MODULUS 2, REMAINDER 1);\nALTER TABLE h_1 SET (fillfactor=85);\n"
+       "CREATE TABLE c (id int);\nALTER TABLE c ENABLE ROW LEVEL SECURITY;\nALTER TABLE c FORCE ROW LEVEL SECURITY;\n"
+       "CREATE TABLE d (id int);\nALTER TABLE d ENABLE ROW LEVEL SECURITY, FORCE ROW LEVEL SECURITY;\n"
+       "ALTER TABLE d DISABLE ROW LEVEL SECURITY;\nALTER TABLE d NO FORCE ROW LEVEL SECURITY;\n"
+       "CREATE SCHEMA gw;\nCREATE TABLE gw.jobs (id int);\nalter table gw.jobs enable row level security;\n",
+       {"\n) WITH (fillfactor=95);", "\n) WITH (fillfactor = 60, toast.autovacuum_enabled=false) TABLESPACE pg_default;",
+        "WITH (fillfactor='50');", "INCLUDE (n) WITH (fillfactor=30) WHERE (id > 0);",
+        "CREATE INDEX \"b_lower\" ON \"b\" (lower(n));",
+        "FOR VALUES WITH (MODULUS 2, REMAINDER 0) WITH (fillfactor=90);",
+        "FOR VALUES WITH (MODULUS 2, REMAINDER 1) WITH (fillfactor=85);", "ALTER TABLE \"c\" ENABLE ROW LEVEL SECURITY;\r\nALTER TABLE \"c\" FORCE ROW LEVEL SECURITY;",
+        "ALTER TABLE \"gw\".\"jobs\" ENABLE ROW LEVEL SECURITY;"},
+       {},
+       {"WITHOUT OIDS", "ALTER TABLE \"d\"", "autovacuum_enabled=false,"},
        {}},
       {"dotted names and a schema name holding a double quote",
        "CREATE DOMAIN \"application/vnd.x+json\" AS jsonb;\nCREATE SCHEMA \"we\"\"ird\";\n"

@@ -251,9 +251,8 @@ private:
   void RevEngRules(TVELDataDictionary* model, const std::string& schema);
   void RevEngSchemaComments(TVELDataDictionary* model, const std::string& schema);
   void LogCompositeTypes();
-  // Row-level security, policies, foreign tables and servers, event
-  // triggers, publications and schemas that hold nothing the model keeps:
-  // each is named in a Warning.
+  // Policies, foreign tables and servers, event triggers, publications and
+  // schemas that hold nothing the model keeps: each is named in a Warning.
   void LogUnmodelledObjects();
   std::map<std::string, std::string> typeNames_;
   // One kind's rows of every table, by "schema" NUL "table".

@@ -19,6 +19,7 @@
 #include "model/zSequence.h"
 #include "model/zTrigger.h"
 #include "model/zView.h"
+#include "sqltext/zStorageParameters.h"
 #include "targets/zSLDatatypes.h"
 #include "utils/zFormat.h"
 #include "utils/zNumberText.h"
@@ -107,6 +108,10 @@ void TPostgreSQLServerTexts::NormaliseTable(TVELEntity& table) {
     if (!column->IsNotNull() && (type.AutoNumber || (record != nullptr && record->IsAutoNumber)))
       column->SetNotNull(true);
   }
+  // Storage parameters as the catalogue lists them, and no WITHOUT OIDS,
+  // which every table is.
+  table.TableOptions = StorageParametersInServerForm(table.TableOptions);
+  for (TVELIndex* index : table.Indexes) index->IndexOptions = StorageParametersInServerForm(index->IndexOptions);
   // The server names each parent of INHERITS with its schema; a parent in
   // the table's own schema (or the one it is made in, where the model names
   // none) is the same table without it.

@@ -1,6 +1,7 @@
 // The PostgreSQL catalogue import's tables beyond their columns and keys:
-// partitions, inheritance, the index a table is clustered on, triggers, and
-// the lines that name what the model has no place for.
+// partitions, inheritance, storage parameters, row-level security, the index
+// a table is clustered on, triggers, and the lines that name what the model
+// has no place for.
 #include <vector>
 
 #include "dbaccess/zImportFixups.h"
@@ -10,6 +11,7 @@
 #include "model/zDataDictionary.h"
 #include "model/zEntity.h"
 #include "model/zTrigger.h"
+#include "sqltext/zStorageParameters.h"
 #include "utils/zCaseFold.h"
 #include "utils/zFormat.h"
 
@@ -70,14 +72,6 @@ void TPostgreSQLConnection::LogUnmodelledObjects() {
     bool WholeDatabaseOnly;
   };
   const std::vector<TStatement> statements = {
-      {"row-level security",
-       "SELECT format('Row-level security of table \"%s.%s\" is not imported: the model has no place for it. Set it "
-       "again with: ALTER TABLE %I.%I ENABLE ROW LEVEL SECURITY;%s', n.nspname, c.relname, n.nspname, c.relname, "
-       "CASE WHEN c.relforcerowsecurity THEN format(' ALTER TABLE %I.%I FORCE ROW LEVEL SECURITY;', n.nspname, "
-       "c.relname) ELSE '' END) FROM pg_class c INNER JOIN pg_namespace n ON n.oid = c.relnamespace WHERE "
-       "c.relrowsecurity AND c.relkind IN ('r', 'p')" +
-           schemaTest + " ORDER BY n.nspname, c.relname",
-       false},
       {"policies",
        "SELECT format('Policy \"%s\" of table \"%s.%s\" is not imported: the model has no policies. Make it again "
        "with: CREATE POLICY %I ON %I.%I AS %s FOR %s TO %s%s%s;', p.policyname, p.schemaname, p.tablename, "
@@ -205,6 +199,34 @@ void TPostgreSQLConnection::RevEngTables(TVELDataDictionary* model) {
     }
   } catch (const std::exception& e) {
     LogImportError("Error while retrieving inherited tables.", e);
+  }
+  try {
+    // Storage parameters (the TOAST table's with their "toast." prefix, as
+    // ALTER TABLE sets them) join the table's options as the script import
+    // keeps them; row-level security becomes the table's own statements.
+    const std::unique_ptr<TDBQuery> query = OpenCatalogue(
+        "SELECT n.nspname, c.relname, CASE WHEN c.relrowsecurity THEN 1 ELSE 0 END AS rowsecurity, CASE WHEN "
+        "c.relforcerowsecurity THEN 1 ELSE 0 END AS forcerowsecurity, (SELECT string_agg(o.prefix || "
+        "split_part(o.setting, '=', 1) || '=' || CASE WHEN substr(o.setting, strpos(o.setting, '=') + 1) ~ "
+        "'^[A-Za-z0-9_.+-]+$' THEN substr(o.setting, strpos(o.setting, '=') + 1) ELSE quote_literal(substr(o.setting, "
+        "strpos(o.setting, '=') + 1)) END, ', ' ORDER BY o.toast, o.n) FROM (SELECT 0 AS toast, ''::text AS prefix, "
+        "u.setting, u.n FROM unnest(c.reloptions) WITH ORDINALITY AS u(setting, n) UNION ALL SELECT 1, 'toast.', "
+        "u.setting, u.n FROM unnest(t.reloptions) WITH ORDINALITY AS u(setting, n)) o) AS parameters FROM pg_class c "
+        "INNER JOIN pg_namespace n ON n.oid = c.relnamespace LEFT OUTER JOIN pg_class t ON t.oid = c.reltoastrelid "
+        "WHERE c.relkind IN ('r', 'p') AND (c.relrowsecurity OR c.reloptions IS NOT NULL OR t.reloptions IS NOT "
+        "NULL) AND n.nspname" +
+        (schema.empty() ? " not in " + GetExcludedSchemasSQL() : Fmt(" = %Q", schema)));
+    for (; !query->Eof(); query->Next()) {
+      TVELEntity* entity = model->FindEntity(
+          pgcatalogue::QualifiedName(query->FieldAsStringByName("nspname"), query->FieldAsStringByName("relname")));
+      if (entity == nullptr) continue;
+      if (const std::string parameters = query->FieldAsStringByName("parameters"); !parameters.empty())
+        entity->TableOptions = WithStorageParameters(entity->TableOptions, parameters, false);
+      if (query->FieldAsStringByName("rowsecurity") == "1") KeepRowSecurity(*entity, "ENABLE", true);
+      if (query->FieldAsStringByName("forcerowsecurity") == "1") KeepRowSecurity(*entity, "FORCE", true);
+    }
+  } catch (const std::exception& e) {
+    LogImportError("Error while retrieving storage parameters and row-level security.", e);
   }
   try {
     // The index CLUSTER orders a table by: an index of the model's is marked
