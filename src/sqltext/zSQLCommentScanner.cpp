@@ -1,12 +1,10 @@
 #include "sqltext/zSQLCommentScanner.h"
 
+#include <cctype>
 #include <cstring>
 
 #include "utils/zCaseFold.h"
 #include "utils/zStringUtils.h"
-
-namespace {
-}  // namespace
 
 std::vector<TSQLLiteralKind> SQLLiteralKinds() {
   return {{'\'', '\'', '\''}, {'"', '"', '"'}, {'[', ']', ']'}, {'`', '`', '`'}};
@@ -39,8 +37,39 @@ TSQLCommentScanner::TSQLCommentScanner(std::string_view text, std::vector<TSQLLi
 
 int TSQLCommentScanner::LiteralAt(char c) const { return literalOf_[static_cast<unsigned char>(c)]; }
 
+namespace {
+
+bool IsWordByte(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return u >= 0x80 || std::isalnum(u) || c == '_' || c == '$';
+}
+
+// PostgreSQL's escape string: E'...' (or e'...') written as its own word.
+// A backslash takes the next character in; a doubled quote is read as the
+// kind reads it elsewhere.
+bool OpensEscapeString(std::string_view text, std::size_t open) {
+  if (open == 0 || text[open] != '\'' || (text[open - 1] != 'E' && text[open - 1] != 'e')) return false;
+  return open == 1 || !IsWordByte(text[open - 2]);
+}
+
+}  // namespace
+
 std::size_t SQLLiteralEnd(std::string_view text, std::size_t open, const TSQLLiteralKind& kind) {
   const std::size_t n = text.size();
+  if (kind.Close == '\'' && OpensEscapeString(text, open)) {
+    for (std::size_t j = open + 1; j < n; ++j) {
+      if (text[j] == '\\') {
+        ++j;
+      } else if (text[j] == '\'') {
+        if (kind.Escape == kind.Close && j + 1 < n && text[j + 1] == '\'') {
+          ++j;
+          continue;
+        }
+        return j + 1;
+      }
+    }
+    return n;
+  }
   const bool backslashStyle = kind.Escape != 0 && kind.Escape != kind.Close;
   std::size_t j = open + 1;
   if (!backslashStyle) {

@@ -58,7 +58,8 @@ std::vector<TSQLLiteralKind> SQLLiteralKinds();
 std::vector<TSQLLiteralKind> SQLLiteralKinds(const TSQLLiteralKind& preferred);
 // Where a literal of the kind that opens at open in text ends: after its
 // closing character (a doubled one or one after the escape stays inside), or
-// at the text's end when it is never closed.
+// at the text's end when it is never closed. A quote right after a lone E
+// opens PostgreSQL's escape string, where a backslash also escapes.
 std::size_t SQLLiteralEnd(std::string_view text, std::size_t open, const TSQLLiteralKind& kind);
 
 class TSQLCommentScanner {

@@ -228,7 +228,12 @@ TEST(SqlImportRealForms, DefaultsAreSQLTextBothWays) {
   for (const std::string& target : kAllTargets) {
     SCOPED_TRACE(target);
     std::vector<TDefault> columns = common;
-    if (target == "postgresql9") columns.push_back({"l", "jsonb DEFAULT '{\"k\": 1}'::jsonb", "'{\"k\": 1}'::jsonb"});
+    if (target == "postgresql9") {
+      columns.push_back({"l", "jsonb DEFAULT '{\"k\": 1}'::jsonb", "'{\"k\": 1}'::jsonb"});
+      // An escape string's \' is no end: the columns after it stay columns.
+      columns.push_back({"m", "text DEFAULT E'it\\'s'", "E'it\\'s'"});
+      columns.push_back({"n", "text DEFAULT e'a\\\\'", "e'a\\\\'"});
+    }
     std::string script = "CREATE TABLE t (";
     for (const TDefault& column : columns)
       script += (&column == &columns.front() ? "" : ", ") + column.Column + " " + column.Definition;

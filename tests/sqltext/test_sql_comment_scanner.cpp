@@ -60,3 +60,16 @@ TEST(SQLCommentScanner, SyntaxAndEscapeChoices) {
   const auto noEscape = std::vector<TSQLLiteralKind>{{'"', '"', '\0'}};
   EXPECT_EQ(Spans("\"a\"\"b\"", noEscape), "L0:\"a\"|L0:\"b\"");
 }
+
+TEST(SQLCommentScanner, EscapeStringsTakeBackslashesWhateverTheKind) {
+  struct Case { const char* text; const char* expected; };
+  const Case cases[] = {
+      {"E'it\\'s -- no' x", "C:E|L0:'it\\'s -- no'|C: x"},
+      {"e'a''b\\\\' y", "C:e|L0:'a''b\\\\'|C: y"},
+      {"(E'\\'')", "C:(E|L0:'\\''|C:)"},
+      // A word that ends in E is no prefix: its quote is a plain literal.
+      {"TYPE'a\\' 'b'", "C:TYPE|L0:'a\\'|C: |L0:'b'"},
+      {"E'open\\'", "C:E|L0:'open\\'"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Spans(c.text, SQLLiteralKinds()), c.expected) << c.text;
+}
