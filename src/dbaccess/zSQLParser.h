@@ -101,6 +101,12 @@ public:
   // The column list's elements are stretches of the statement's own tokens,
   // which the type reader may rewrite.
   void ParseCreateTable(TStringList& tokens);
+  // CREATE GLOBAL TEMPORARY TABLE ... [ON COMMIT {DELETE | PRESERVE} ROWS]:
+  // the table's "ep_temporary" and "ep_oncommit" properties, which the
+  // target's table template writes back; the clause leaves the tokens, so
+  // it is no table option. A target whose template writes no such table
+  // gets a Warning naming it.
+  void ReadGlobalTemporary(TVELEntity& entity, TStringList& tokens, int create, int listEnd);
   // A table element that is no column: its constraint or index. The
   // columns are read first, so a constraint may precede them.
   void ParseTableElement(TVELEntity& entity, std::span<std::string> element);
@@ -176,6 +182,9 @@ public:
   // range type), made by CREATE <kind> name: a routine of that name whose
   // code is the statement, and an Information line.
   void KeepAsRoutine(std::string_view kind, TTokenView tokens);
+  // A package and its body: the model has no kind for them; both are kept
+  // as one routine whose code makes the package, then its body.
+  void KeepPackage(TTokenView tokens);
 
   void AddMessage(TVELObject* sender, TVELMessageKind kind, const std::string& text, TVELNamedObject* object);
   void DoObjectAdded(TVELNamedObject* object);
@@ -213,6 +222,9 @@ private:
   TStringList statementTokens_;
   std::map<std::string, int> skipped_;  // statement kind -> statements skipped
   int skippedCount_ = 0;
+  // Whether the target's server keeps the blanks that end lines of code,
+  // so that the import's fix-ups leave them.
+  bool keepCodeLineEnds_ = false;
   int objectsAdded_ = 0;  // objects made, and tables an ALTER TABLE changed
   // The first schema of the last SET search_path: where the objects the
   // statements after it name without a schema are made.

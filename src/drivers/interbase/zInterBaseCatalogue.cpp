@@ -226,6 +226,19 @@ void TInterBaseConnection::RevEngTables(TVELDataDictionary* model) {
     } catch (const std::exception&) {
       // A table without its comment is still the table.
     }
+    try {
+      // A global temporary table keeps its rows to the end of the session
+      // (4) or of the transaction (5).
+      const auto kind =
+          OpenCatalogue("SELECT RDB$RELATION_TYPE FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = " + QuoteValue(name));
+      const std::string type = kind->Eof() ? std::string() : TrimBlanksAndBreaks(kind->FieldAsString(kind->Fields()[0].get()));
+      if (type == "4" || type == "5") {
+        entity->ExtraProps.SetValue("ep_temporary", "GLOBAL TEMPORARY");
+        entity->ExtraProps.SetValue("ep_oncommit", type == "4" ? "PRESERVE ROWS" : "DELETE ROWS");
+      }
+    } catch (const std::exception&) {
+      // A server whose catalogue has no relation types has no such tables.
+    }
   });
 }
 
