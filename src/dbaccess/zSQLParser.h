@@ -29,6 +29,7 @@ class TVELEntity;
 class TVELAttribute;
 class TVELDomain;
 class TVELDataType;
+class TVELDatabaseSettings;
 
 class TVELSQLParser {
 public:
@@ -344,6 +345,12 @@ std::string UnquoteIdentifier(std::string_view text);
 // by the word after the first CREATE (or RECREATE) of the statement; 0 for
 // anything else, and for GRANT and REVOKE statements.
 TVELObjectType ClassifyStatement(TTokenView tokens);
+// What ends one statement of a routine's code inside the block the target's
+// routine template writes, for a routine whose code makes several objects
+// (a package and its body): the template's text after the code, less a
+// last line that gives the client its own terminator back (SET TERM ; ^,
+// DELIMITER ;).
+std::string RoutineStatementEnd(const TVELDatabaseSettings& settings);
 // The upper-cased word of the object kind a CREATE statement makes, after
 // OR REPLACE, OR ALTER, CONSTRAINT, TEMPORARY, DEFINER = x and the like:
 // "TABLE", "FUNCTION", "TRIGGER"...; empty for any other statement.

@@ -382,12 +382,6 @@ void TVELSQLParser::ReadGlobalTemporary(TVELEntity& entity, TStringList& tokens,
                &entity);
 }
 
-namespace {
-
-// What ends one statement of a routine's code inside the block the target's
-// routine template writes: the template's text after the code, less a last
-// line that gives the client its own terminator back (SET TERM ; ^,
-// DELIMITER ;).
 std::string RoutineStatementEnd(const TVELDatabaseSettings& settings) {
   const std::string& templ = settings.SQLCreateProcedure;
   const std::size_t code = templ.find("%proccode%");
@@ -398,8 +392,6 @@ std::string RoutineStatementEnd(const TVELDatabaseSettings& settings) {
   end = ReplaceAllIgnoringCase(ReplaceAllIgnoringCase(end, "%terminator%", settings.TERMINATOR), "#13#10", "\r\n");
   return end.empty() ? settings.TERMINATOR : end;
 }
-
-}  // namespace
 
 void TVELSQLParser::KeepPackage(TTokenView tokens) {
   const int create = FindToken("CREATE", 0, tokens);

@@ -971,8 +971,8 @@ using TBodySpan = std::pair<std::size_t, std::size_t>;
 // The text with its comments stripped but those inside routine bodies; with
 // bodies, the spans in the result of the bodies of the routines a model
 // keeps as code (procedures, functions, triggers, packages; not EXECUTE
-// BLOCK), each from the first character after its AS through the END that
-// closes it.
+// BLOCK), each from the second character after its AS (the first when that
+// is no blank or line break) through the END that closes it.
 std::string ScanFirebirdScript(std::string_view text, std::vector<TBodySpan>* bodies) {
   // The comments every script import strips, "#" lines too: scripts made
   // for installers that split them themselves write those.
@@ -1027,7 +1027,16 @@ std::string ScanFirebirdScript(std::string_view text, std::vector<TBodySpan>* bo
           begun = begun || is("BEGIN");
         } else if (is("END") && --blocks <= 0 && begun) {
           state = TState::Idle;
-          if (kept && bodies != nullptr) bodies->emplace_back(bodyBegin, out.size() + w.size() - bodyBegin);
+          if (kept && bodies != nullptr) {
+            // The blank or line break after the AS stays in the statement,
+            // which the reference then follows as a token of its own.
+            std::size_t begin = bodyBegin;
+            if (begin + 1 < out.size() && out[begin] == '\r' && out[begin + 1] == '\n')
+              begin += 2;
+            else if (begin < out.size() && std::isspace(static_cast<unsigned char>(out[begin])))
+              ++begin;
+            bodies->emplace_back(begin, out.size() + w.size() - begin);
+          }
         }
         break;
     }

@@ -216,6 +216,8 @@ private:
   // Each user exception as a routine whose code makes it: the model has no
   // kind for them. An Info line names what raises it.
   void KeepExceptions(TVELDataDictionary* model);
+  // Each package with its body, as one routine whose code makes both.
+  void KeepPackages(TVELDataDictionary* model);
   TInterBaseComponent& OwnComponent() const { return static_cast<TInterBaseComponent&>(*Component); }
   int identityColumns_ = -1;  // -1 not asked yet
 };
