@@ -104,7 +104,7 @@ TEST(FirebirdBodies, TheStatementsAroundABodyImportAsBefore) {
   EXPECT_EQ(LinesWith(run, "Error : "), 0u) << Log(run);
 }
 
-TEST(FirebirdBodies, APackageAndItsBodyAreKeptAsOneRoutine) {
+TEST(PackagesAsRoutines, AFirebirdPackageAndItsBodyAreKeptAsOneRoutine) {
   const char* header = "create or alter package fb$out\nas\nbegin\n\tprocedure enable;\n\tprocedure clear;\nend";
   const char* body =
       "recreate package body fb$out\nas\nbegin\n\tprocedure enable\n\tas\n\tbegin\n"
@@ -126,6 +126,16 @@ TEST(FirebirdBodies, APackageAndItsBodyAreKeptAsOneRoutine) {
   EXPECT_NE(run.Create.find("SET TERM ^ ;\r\n" + crlf(header) + "^\r\n" + crlf(madeBody) + "^\r\nSET TERM ; ^"),
             std::string::npos)
       << run.Create;
+}
+
+TEST(PackagesAsRoutines, AnOraclePackageEndsItsHeaderAsTheTargetEndsARoutine) {
+  const TScriptImport run = ImportScriptText(
+      "oracle11", "CREATE TABLE T (A NUMBER(10));\nCREATE OR REPLACE PACKAGE pk AS\n  PROCEDURE p;\nEND pk;\n/\n"
+                  "CREATE OR REPLACE PACKAGE BODY pk AS\n  PROCEDURE p IS\n  BEGIN\n    DELETE FROM T;\n  END;\nEND pk;\n/\n");
+  const TVELProcedure* routine = run.Model->FindProcedure("PK");
+  ASSERT_NE(routine, nullptr) << Log(run);
+  EXPECT_NE(routine->Code.find("END pk;\r\n/\r\nCREATE OR REPLACE PACKAGE BODY pk AS"), std::string::npos) << routine->Code;
+  EXPECT_EQ(LinesWith(run, "not imported"), 0u) << Log(run);
 }
 
 TEST(GlobalTemporaryTables, StayTemporaryWithTheirCommitAction) {
@@ -181,3 +191,4 @@ TEST(GlobalTemporaryTables, ATargetWithoutThemNamesTheTableInAWarning) {
   EXPECT_EQ(LinesWith(run, "\"SCRATCH\" is a global temporary table"), 1u) << Log(run);
   EXPECT_EQ(run.Create.find("COMMIT"), std::string::npos) << run.Create;
 }
+
