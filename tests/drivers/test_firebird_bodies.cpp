@@ -191,4 +191,3 @@ TEST(GlobalTemporaryTables, ATargetWithoutThemNamesTheTableInAWarning) {
   EXPECT_EQ(LinesWith(run, "\"SCRATCH\" is a global temporary table"), 1u) << Log(run);
   EXPECT_EQ(run.Create.find("COMMIT"), std::string::npos) << run.Create;
 }
-
