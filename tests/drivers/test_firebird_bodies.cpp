@@ -67,13 +67,14 @@ TEST(FirebirdBodies, KeepTheirTabsAndBlanksAtLineEnds) {
        "CREATE TRIGGER T_BI FOR T ACTIVE BEFORE INSERT POSITION 0 AS\nBEGIN\n\tIF (NEW.A IS NULL) THEN  \n"
        "\t\tNEW.A = 0;\nEND^\nSET TERM ; ^\n",
        "T_BI", "AS\nBEGIN\n\tIF (NEW.A IS NULL) THEN  \n\t\tNEW.A = 0;\nEND"},
-      // A statement without a body before the routine opens none: the AS of
-      // the later view is a view's.
-      {"alter_trigger_before_view",
+      // A trigger statement without a body opens none: the AS of the data
+      // statement after it is no body's, and the next routine is one of its own.
+      {"alter_trigger_then_data",
        "CREATE TABLE T (A INTEGER);\nSET TERM ^ ;\n"
        "CREATE TRIGGER T_BI FOR T BEFORE INSERT AS\nBEGIN\n\tNEW.A = 1;\nEND^\nSET TERM ; ^\n"
-       "ALTER TRIGGER T_BI INACTIVE;\nCREATE VIEW V AS SELECT A FROM T;\n",
-       "T_BI", "AS\nBEGIN\n\tNEW.A = 1;\nEND"},
+       "ALTER TRIGGER T_BI INACTIVE;\nINSERT INTO T SELECT A AS B FROM T;\n"
+       "SET TERM ^ ;\nCREATE PROCEDURE P2 AS\nBEGIN\n\tEXIT;  \nEND^\nSET TERM ; ^\n",
+       "P2", "AS\nBEGIN\n\tEXIT;  \nEND"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.What);
