@@ -213,7 +213,12 @@ TVELObjectType ClassifyStatement(TTokenView tokens) {
   int create = FindToken("RECREATE", 0, tokens);
   if (create < 0) create = FindToken("CREATE", 0, tokens);
   if (create < 0) return TVELObjectType::None;
-  const std::string& word = TokenAt(tokens, NextNonBlankAfter(create, tokens));
+  int kindAt = NextNonBlankAfter(create, tokens);
+  // A global temporary table is one of the schema's tables: only its rows
+  // live for a transaction or a session.
+  if (TokenIs(tokens, kindAt, "GLOBAL") && TokenIs(tokens, NextNonBlankAfter(kindAt, tokens), "TEMPORARY"))
+    kindAt = NextNonBlankAfter(NextNonBlankAfter(kindAt, tokens), tokens);
+  const std::string& word = TokenAt(tokens, kindAt);
   if (SameText(word, "TABLE")) return TVELObjectType::Entity;
   if (SameText(word, "INDEX")) return TVELObjectType::Index;
   if (SameText(word, "SEQUENCE")) return TVELObjectType::Sequence;
@@ -510,7 +515,7 @@ void TVELSQLParser::Import() {
   } catch (const std::exception& e) {
     AddMessage(nullptr, TVELMessageKind::Error, std::string("General error: ") + e.what(), nullptr);
   }
-  FinishImport(*Model, ImportOptions);
+  FinishImport(*Model, ImportOptions, keepCodeLineEnds_);
 }
 
 std::string TVELSQLParser::LoadSource() const { return ReadTextFile(ScriptFileName); }
@@ -535,6 +540,7 @@ void TVELSQLParser::ParseScriptText(const std::string& text) {
   StringsTable.clear();
   const std::unique_ptr<TDBConnection> connection = CreateDBConnection(Model->DatabaseSettings->drivername);
   connection->SetDBID(Model->GetTargetDBMSId());
+  keepCodeLineEnds_ = connection->KeepsCodeLineEnds();
   const std::unique_ptr<TDBScript> script = connection->CreateScript();
   script->OnProgress = [this](TDBScript*, TVELMessageKind kind, const std::string& text, TVELNamedObject* object) {
     // A sourced file's reading is named by one line of its own.
@@ -1056,6 +1062,7 @@ void TVELSQLParser::ParseStatement(const std::string& text) {
   // code holds gives.
   if (has(pwCreate) && !OptionOff("RevEngProcedures") && CreatedKind(tokens) == "EXCEPTION")
     KeepAsRoutine("exception", tokens);
+  if (has(pwCreate) && !OptionOff("RevEngProcedures") && CreatedKind(tokens) == "PACKAGE") KeepPackage(tokens);
   if (has(pwExec)) ParseAddType(tokens);
   if (hasAny(pwIndex | pwKey | pwFulltext)) ParseCreateIndex(nullptr, tokens);
   if (hasAny(pwProcedure | pwFunction) && hasAny(pwCreate | pwAlter) && !OptionOff("RevEngProcedures"))

@@ -29,6 +29,7 @@ class TVELEntity;
 class TVELAttribute;
 class TVELDomain;
 class TVELDataType;
+class TVELDatabaseSettings;
 
 class TVELSQLParser {
 public:
@@ -101,6 +102,12 @@ public:
   // The column list's elements are stretches of the statement's own tokens,
   // which the type reader may rewrite.
   void ParseCreateTable(TStringList& tokens);
+  // CREATE GLOBAL TEMPORARY TABLE ... [ON COMMIT {DELETE | PRESERVE} ROWS]:
+  // the table's "ep_temporary" and "ep_oncommit" properties, which the
+  // target's table template writes back; the clause leaves the tokens, so
+  // it is no table option. A target whose template writes no such table
+  // gets a Warning naming it.
+  void ReadGlobalTemporary(TVELEntity& entity, TStringList& tokens, int create, int listEnd);
   // A table element that is no column: its constraint or index. The
   // columns are read first, so a constraint may precede them.
   void ParseTableElement(TVELEntity& entity, std::span<std::string> element);
@@ -177,6 +184,9 @@ public:
   // range type), made by CREATE <kind> name: a routine of that name whose
   // code is the statement, and an Information line.
   void KeepAsRoutine(std::string_view kind, TTokenView tokens);
+  // A package and its body: the model has no kind for them; both are kept
+  // as one routine whose code makes the package, then its body.
+  void KeepPackage(TTokenView tokens);
 
   void AddMessage(TVELObject* sender, TVELMessageKind kind, const std::string& text, TVELNamedObject* object);
   void DoObjectAdded(TVELNamedObject* object);
@@ -214,6 +224,9 @@ private:
   TStringList statementTokens_;
   std::map<std::string, int> skipped_;  // statement kind -> statements skipped
   int skippedCount_ = 0;
+  // Whether the target's server keeps the blanks that end lines of code,
+  // so that the import's fix-ups leave them.
+  bool keepCodeLineEnds_ = false;
   int objectsAdded_ = 0;  // objects made, and tables an ALTER TABLE changed
   // The first schema of the last SET search_path: where the objects the
   // statements after it name without a schema are made.
@@ -334,6 +347,12 @@ std::string UnquoteIdentifier(std::string_view text);
 // by the word after the first CREATE (or RECREATE) of the statement; 0 for
 // anything else, and for GRANT and REVOKE statements.
 TVELObjectType ClassifyStatement(TTokenView tokens);
+// What ends one statement of a routine's code inside the block the target's
+// routine template writes, for a routine whose code makes several objects
+// (a package and its body): the template's text after the code, less a
+// last line that gives the client its own terminator back (SET TERM ; ^,
+// DELIMITER ;).
+std::string RoutineStatementEnd(const TVELDatabaseSettings& settings);
 // The upper-cased word of the object kind a CREATE statement makes, after
 // OR REPLACE, OR ALTER, CONSTRAINT, TEMPORARY, DEFINER = x and the like:
 // "TABLE", "FUNCTION", "TRIGGER"...; empty for any other statement.

@@ -354,6 +354,71 @@ void TVELSQLParser::ParseCreateProcedure(TTokenView tokens) {
              nullptr);
 }
 
+void TVELSQLParser::ReadGlobalTemporary(TVELEntity& entity, TStringList& tokens, int create, int listEnd) {
+  const int global = NextNonBlankAfter(create, tokens);
+  if (!TokenIs(tokens, global, "GLOBAL") || !TokenIs(tokens, NextNonBlankAfter(global, tokens), "TEMPORARY")) return;
+  entity.ExtraProps.SetValue("ep_temporary", "GLOBAL TEMPORARY");
+  // Every engine that has such tables empties them at commit unless told.
+  std::string onCommit = "DELETE ROWS";
+  for (int on = listEnd < 0 ? -1 : FindOutsideParens("ON", listEnd + 1, tokens); on >= 0;
+       on = FindOutsideParens("ON", on + 1, tokens)) {
+    const int commit = NextNonBlankAfter(on, tokens);
+    const int action = NextNonBlankAfter(commit, tokens);
+    const int rows = NextNonBlankAfter(action, tokens);
+    if (!TokenIs(tokens, commit, "COMMIT") || !TokenIs(tokens, rows, "ROWS") ||
+        (!TokenIs(tokens, action, "DELETE") && !TokenIs(tokens, action, "PRESERVE")))
+      continue;
+    onCommit = UpperCase(tokens[action]) + " ROWS";
+    tokens.erase(tokens.begin() + on, tokens.begin() + rows + 1);
+    break;
+  }
+  entity.ExtraProps.SetValue("ep_oncommit", onCommit);
+  const TVELDatabaseSettings* settings = Model->DatabaseSettings.get();
+  if (settings != nullptr && settings->SQLCreateTable.find("%temporary%") == std::string::npos)
+    AddMessage(nullptr, TVELMessageKind::Warning,
+               Fmt("Table \"%s\" is a global temporary table (ON COMMIT %s), which %s does not make: the create "
+                   "script makes it as a permanent table.",
+                   entity.GetName(), onCommit, settings->dbmsname),
+               &entity);
+}
+
+std::string RoutineStatementEnd(const TVELDatabaseSettings& settings) {
+  const std::string& templ = settings.SQLCreateProcedure;
+  const std::size_t code = templ.find("%proccode%");
+  if (code == std::string::npos) return settings.TERMINATOR;
+  std::string end = templ.substr(code + std::string_view("%proccode%").size());
+  for (const char* reset : {"#13#10SET TERM", "#13#10DELIMITER"})
+    if (const std::size_t at = FindTextFrom(reset, end, 1); at != 0) end.resize(at - 1);
+  end = ReplaceAllIgnoringCase(ReplaceAllIgnoringCase(end, "%terminator%", settings.TERMINATOR), "#13#10", "\r\n");
+  return end.empty() ? settings.TERMINATOR : end;
+}
+
+void TVELSQLParser::KeepPackage(TTokenView tokens) {
+  const int create = FindToken("CREATE", 0, tokens);
+  int nameAt = create < 0 ? -1 : IndexAfterToken("PACKAGE", create, tokens);
+  const bool body = TokenIs(tokens, nameAt, "BODY");
+  if (body) nameAt = NextNonBlankAfter(nameAt, tokens);
+  if (nameAt < 0) return;
+  const std::string code(TrimView(JoinExpanded(tokens, create)));
+  std::string schema, name;
+  SplitObjectName(tokens[nameAt], schema, name);
+  // The body goes with its package's header, after it: one routine makes
+  // both, in the order the server needs them.
+  TVELProcedure* header = body ? Model->FindProcedure(schema.empty() ? name : schema + "." + name) : nullptr;
+  if (header != nullptr && FindTextFrom("PACKAGE", std::string_view(header->Code).substr(0, 80), 1) != 0) {
+    header->Code = std::string(TrimView(header->Code)) + RoutineStatementEnd(*Model->DatabaseSettings) + "\r\n" + code;
+    AddMessage(nullptr, TVELMessageKind::Info,
+               Fmt("The body of package \"%s\" is kept with the package's code.", header->GetName()), nullptr);
+    return;
+  }
+  auto* routine = static_cast<TVELProcedure*>(AddNamedObject(TVELObjectType::Procedure, tokens[nameAt]));
+  routine->Code = code;
+  AddMessage(nullptr, TVELMessageKind::Info,
+             Fmt("The package%s \"%s\" is kept as a routine whose code makes it.", body ? " body" : "",
+                 routine->GetName()),
+             nullptr);
+}
+
 void TVELSQLParser::KeepAsRoutine(std::string_view kind, TTokenView tokens) {
   const int create = FindToken("CREATE", 0, tokens);
   const int nameAt = IndexAfterToken(UpperCase(kind), create, tokens);

@@ -515,6 +515,7 @@ void TVELSQLParser::ParseCreateTable(TStringList& tokens) {
         if (const TVELEntity* inherited = FindTable(NameOf(tokens[i])); inherited != nullptr && inherited != entity)
           CopyParentColumns(*inherited, *entity);
   }
+  ReadGlobalTemporary(*entity, tokens, create, listEnd);
   entity->TableOptions.clear();
   int optionsFrom = listEnd + 1;
   int optionsEnd = static_cast<int>(tokens.size());

@@ -685,6 +685,10 @@ TMarkedText TVELTemplateFiller::TableText(TVELEntity& table, const TMarkedText& 
   ReplaceIn(t, "%partitionof%", table.ExtraProps.GetValue("ep_partitionof"));
   ReplaceIn(t, "%partitionbound%", table.ExtraProps.GetValue("ep_partitionbound"));
   ReplaceIn(t, "%virtualtable%", table.ExtraProps.GetValue("ep_virtualtable"));
+  // A global temporary table's words and its ON COMMIT action.
+  const std::string temporary = table.ExtraProps.GetValue("ep_temporary");
+  ReplaceIn(t, "%temporary%", temporary);
+  ReplaceIn(t, "%oncommit%", temporary.empty() ? std::string() : table.ExtraProps.GetValue("ep_oncommit"));
   // The user's own scripts: only the table names in them are filled.
   ReplaceIn(t, "%tableoptions%", AsValue(TableNamesText(table, Tpl(table.TableOptions))));
   ReplaceIn(t, "%begintablescript%", AsValue(TableNamesText(table, Tpl(table.BeginTableScript))));

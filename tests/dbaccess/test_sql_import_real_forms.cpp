@@ -539,8 +539,8 @@ TEST(SqlImportRealForms, AnonymousBlocksAreSkippedByKind) {
       << Listed(run.Messages);
 }
 
-// A package, or a change of a trigger's state, has no place in the model
-// but still names itself.
+// A change of a trigger's state has no place in the model but still names
+// itself; a package is kept as a routine whose code makes it.
 TEST(SqlImportRealForms, CreateOrAlterThatMakesNothingIsNamed) {
   const TRun run = ImportOn("oracle11",
                             "create table t (a number);\ncreate or replace trigger tr before insert on t for each row\n"
@@ -549,9 +549,11 @@ TEST(SqlImportRealForms, CreateOrAlterThatMakesNothingIsNamed) {
   TStringList warnings;
   for (const std::string& line : run.Messages)
     if (line.starts_with("not imported:")) warnings.push_back(line);
-  EXPECT_EQ(warnings, (TStringList{"not imported: alter trigger tr disable: the import takes no object from it.",
-                                   "not imported: create or replace package pk authid definer as: the import takes "
-                                   "no object from it."}))
+  EXPECT_EQ(warnings, (TStringList{"not imported: alter trigger tr disable: the import takes no object from it."}))
+      << Listed(run.Messages);
+  EXPECT_NE(std::find(run.Messages.begin(), run.Messages.end(),
+                      "The package \"PK\" is kept as a routine whose code makes it."),
+            run.Messages.end())
       << Listed(run.Messages);
 }
 

@@ -172,6 +172,31 @@ TEST_F(FirebirdScriptRoundTrip, CatalogueOfTheCreateScriptEqualsTheSources) {
        "RECREATE EXCEPTION E_GONE 'gone';\n"
        "SET TERM ^ ;\nRECREATE PROCEDURE P RETURNS (X INTEGER) AS\nBEGIN\n  X = 1;\n  SUSPEND;\nEND^\n"
        "RECREATE TRIGGER T_BI FOR T BEFORE INSERT AS\nBEGIN\n  NEW.A = 2;\nEND^\nSET TERM ; ^\n"},
+      // A body's tabs and blanks at line ends are part of the source the
+      // server records.
+      {"body_tabs_and_line_end_blanks",
+       "CREATE TABLE T (A INTEGER, B VARCHAR(10));\nSET TERM !! ;\n"
+       "CREATE PROCEDURE P (X INTEGER)  AS\nBEGIN\n\tINSERT INTO T (A) VALUES (:X);   \n"
+       "\tIF (X > 1) THEN  /* big\tone */\n\t\tEXIT;\t\nEND !!\n"
+       "CREATE TRIGGER T_BI FOR T ACTIVE BEFORE INSERT POSITION 0 AS\nBEGIN\n\tIF (NEW.B IS NULL) THEN \n"
+       "\t\tNEW.B = 'a;\tb';\nEND !!\nSET TERM ; !!\n"},
+      {"global_temporary_tables",
+       "CREATE GLOBAL TEMPORARY TABLE KEPT (LINE_NUM INT, CONTENT VARCHAR(20)) ON COMMIT PRESERVE ROWS;\n"
+       "CREATE GLOBAL TEMPORARY TABLE SCRATCH (ID INTEGER NOT NULL PRIMARY KEY, N INTEGER) ON COMMIT DELETE ROWS;\n"
+       "CREATE GLOBAL TEMPORARY TABLE PLAIN (ID INTEGER);\nCREATE TABLE T (ID INTEGER);\n"},
+      // A package and its body; its procedures are the package's, none of
+      // them one of its own.
+      {"package_and_body",
+       "create sequence fb$out_seq;\ncreate domain fb$out_type as varchar(100) character set utf8 not null;\n"
+       "create global temporary table fb$out_table (line_num int, content fb$out_type) on commit preserve rows;\n"
+       "set term !;\ncreate or alter package fb$out\nas\nbegin\n\tprocedure enable;\n"
+       "\tprocedure put_line (line fb$out_type);\nend!\n"
+       "recreate package body fb$out\nas\nbegin\n\tprocedure enable\n\tas\n\tbegin\n"
+       "\t\trdb$set_context('USER_SESSION', 'fb$out.enabled', '1');  \n\tend\n\n"
+       "\tprocedure put_line (line fb$out_type)\n\tas\n\tbegin\n\t\tin autonomous transaction do\n"
+       "\t\t\tinsert into fb$out_table (line_num, content) values (next value for fb$out_seq, :line);\n\tend\nend!\n"
+       "create package only_header as begin function one returns int; end!\n"
+       "set term ;!\n"},
   };
   for (const TRoad road : {TRoad::Script, TRoad::Catalogue, TRoad::Extract})
     for (const TFirebirdScriptCase& c : cases) {

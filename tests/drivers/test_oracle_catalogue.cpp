@@ -286,6 +286,31 @@ TEST_F(OracleCatalogue, RefusedTableOptionsAreLoggedAndTheImportGoesOn) {
   EXPECT_EQ(Errors(), (TStringList{"Error while retrieving table options. ORA-00942: table or view does not exist"}));
 }
 
+// A global temporary table stays one, with what it keeps at commit.
+TEST_F(OracleCatalogue, GlobalTemporaryTablesKeepTheirCommitAction) {
+  for (const char* name : {"KEPT", "GONE", "PLAIN"}) AddNamedEntity(*Model, name)->Schema = "S";
+  const std::string& null = kRecordedNull;
+  Backend->RecordRows(Connection.TableOptionsSQL(),
+                      {"OWNER", "TABLE_NAME", "CLUSTER_NAME", "LOGGING", "CACHE", "DEPENDENCIES", "TEMPORARY", "DURATION"},
+                      {{"S", "KEPT", null, "NO", "    N", "DISABLED", "Y", "SYS$SESSION"},
+                       {"S", "GONE", null, "NO", "    N", "DISABLED", "Y", "SYS$TRANSACTION"},
+                       {"S", "PLAIN", null, "YES", "    N", "DISABLED", "N", null}});
+  Connection.RevEngTableOptions(Model.get());
+  EXPECT_EQ(Errors(), TStringList{});
+  struct TCase {
+    const char* Table;
+    const char* Temporary;
+    const char* OnCommit;
+  };
+  for (const TCase& c : {TCase{"KEPT", "GLOBAL TEMPORARY", "PRESERVE ROWS"},
+                         TCase{"GONE", "GLOBAL TEMPORARY", "DELETE ROWS"}, TCase{"PLAIN", "", ""}}) {
+    const TVELEntity* table = Model->FindEntity(std::string("S.") + c.Table);
+    ASSERT_NE(table, nullptr) << c.Table;
+    EXPECT_EQ(table->ExtraProps.GetValue("ep_temporary"), c.Temporary) << c.Table;
+    EXPECT_EQ(table->ExtraProps.GetValue("ep_oncommit"), c.OnCommit) << c.Table;
+  }
+}
+
 // The whole import of the shop fixture, fix-ups and rebuild included.
 class OracleShopImport : public OracleCatalogue {
 protected:

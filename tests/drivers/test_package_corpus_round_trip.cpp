@@ -199,6 +199,28 @@ TEST_F(ShippedScriptFaultsOnFirebird, ComeBackAsTheScriptMadeThem) {
        "CREATE TABLE CUSTOMER (CUST_NO INTEGER NOT NULL, CUSTOMER VARCHAR(25));\n"
        "CREATE INDEX CUSTNAMEX ON CUSTOMER (CUSTOMER);\nALTER INDEX CUSTNAMEX INACTIVE;\n"
        "ALTER INDEX CUSTNAMEX ACTIVE;\n"},
+      // The server records a body as the statement gives it: tabs, blanks at
+      // line ends and comments stay in the procedure's and trigger's source.
+      {"body_tabs_and_line_end_blanks",
+       "CREATE TABLE T (A INTEGER, B VARCHAR(10));\nSET TERM !! ;\n"
+       "CREATE PROCEDURE P (X INTEGER)  AS\nBEGIN\n\tINSERT INTO T (A) VALUES (:X);   \n"
+       "\tIF (X > 1) THEN  /* big\tone */\n\t\tSUSPEND;\t\nEND !!\n"
+       "CREATE TRIGGER T_BI FOR T ACTIVE BEFORE INSERT POSITION 0 AS\nBEGIN\n\tIF (NEW.B IS NULL) THEN \n"
+       "\t\tNEW.B = 'a;\tb';\nEND !!\nSET TERM ; !!\n"},
+      {"global_temporary_tables",
+       "create global temporary table fb$out_table (\n\tline_num int,  \n\tcontent varchar(20)\n) on commit preserve rows;\n"
+       "CREATE GLOBAL TEMPORARY TABLE SCRATCH (ID INTEGER NOT NULL PRIMARY KEY, N INTEGER) ON COMMIT DELETE ROWS;\n"
+       "CREATE GLOBAL TEMPORARY TABLE PLAIN (ID INTEGER);\n"},
+      // A package and its body, each with tabs, made as the script made them.
+      {"package_and_body",
+       "create sequence fb$out_seq;\ncreate domain fb$out_type as varchar(100) character set utf8 not null;\n"
+       "create global temporary table fb$out_table (line_num int, content fb$out_type) on commit preserve rows;\n"
+       "set term !;\ncreate or alter package fb$out\nas\nbegin\n\tprocedure enable;\n\tprocedure put_line (line fb$out_type);\nend!\n"
+       "recreate package body fb$out\nas\nbegin\n\tprocedure enable\n\tas\n\tbegin\n"
+       "\t\trdb$set_context('USER_SESSION', 'fb$out.enabled', '1');  \n\tend\n\n"
+       "\tprocedure put_line (line fb$out_type)\n\tas\n\tbegin\n\t\tin autonomous transaction do\n"
+       "\t\t\tinsert into fb$out_table (line_num, content) values (next value for fb$out_seq, :line);\n\tend\nend!\n"
+       "set term ;!\n"},
   };
   for (const TShippedScriptCase& c : cases) {
     SCOPED_TRACE(c.What);

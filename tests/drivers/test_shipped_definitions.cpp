@@ -236,7 +236,8 @@ std::set<std::string> TablePlaceholders() {
                                "%temptablecolumns%", "%pkconstraint%",      "%tableconstraints%",
                                "%tableabbreviation%", "%tableoptions%",     "%begintablescript%",
                                "%endtablescript%",  "%terminator%",       "%partitionby%",
-                               "%partitionof%",     "%partitionbound%",     "%virtualtable%"};
+                               "%partitionof%",     "%partitionbound%",     "%virtualtable%",
+                               "%temporary%",       "%oncommit%"};
   AddAll(set, NameForms("", "table"));
   AddAll(set, NameForms("old", "table"));
   return set;

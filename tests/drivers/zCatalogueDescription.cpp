@@ -557,6 +557,12 @@ TCatalogueDescription DescribeFirebirdCatalogue(TDBConnection& connection) {
     Add(out, "procedure " + row.at(0),
         "kind " + row.at(3) + parameters + " ; " + row.at(1) + (row.at(2).empty() ? "" : " ; comment " + row[2]));
   }
+  // A package by its header's and its body's source, as the server keeps them.
+  for (const TRow& row : Rows(connection,
+                              "SELECT TRIM(p.RDB$PACKAGE_NAME), p.RDB$PACKAGE_HEADER_SOURCE, p.RDB$PACKAGE_BODY_SOURCE, "
+                              "p.RDB$DESCRIPTION FROM RDB$PACKAGES p WHERE coalesce(p.RDB$SYSTEM_FLAG, 0) = 0"))
+    Add(out, "package " + row.at(0),
+        "header " + row.at(1) + " ; body " + row.at(2) + (row.at(3).empty() ? "" : " ; comment " + row[3]));
   // A generator by the value it holds now: SET GENERATOR ... TO n and
   // START WITH n leave the same one.
   for (const TRow& row : Rows(connection,

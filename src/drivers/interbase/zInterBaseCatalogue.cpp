@@ -10,6 +10,7 @@
 #include <set>
 
 #include "drivers/interbase/zInterBaseDriver.h"
+#include "dbaccess/zSQLParser.h"
 #include "model/zAttribute.h"
 #include "model/zConstraint.h"
 #include "model/zDataDictionary.h"
@@ -225,6 +226,19 @@ void TInterBaseConnection::RevEngTables(TVELDataDictionary* model) {
       if (!comment->Eof()) entity->Comment = comment->FieldAsString(comment->Fields()[0].get());
     } catch (const std::exception&) {
       // A table without its comment is still the table.
+    }
+    try {
+      // A global temporary table keeps its rows to the end of the session
+      // (4) or of the transaction (5).
+      const auto kind =
+          OpenCatalogue("SELECT RDB$RELATION_TYPE FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = " + QuoteValue(name));
+      const std::string type = kind->Eof() ? std::string() : TrimBlanksAndBreaks(kind->FieldAsString(kind->Fields()[0].get()));
+      if (type == "4" || type == "5") {
+        entity->ExtraProps.SetValue("ep_temporary", "GLOBAL TEMPORARY");
+        entity->ExtraProps.SetValue("ep_oncommit", type == "4" ? "PRESERVE ROWS" : "DELETE ROWS");
+      }
+    } catch (const std::exception&) {
+      // A server whose catalogue has no relation types has no such tables.
     }
   });
 }
@@ -568,6 +582,8 @@ void TInterBaseConnection::RevEngProcedures(TVELDataDictionary* model) {
   try {
     const auto query = OpenCatalogue("SELECT * FROM RDB$PROCEDURES");
     for (; !query->Eof(); query->Next()) {
+      // A package's procedures are its own: its code makes them (KeepPackages).
+      if (!FieldNull(*query, "RDB$PACKAGE_NAME")) continue;
       auto* procedure = model->AddObject<TVELProcedure>(true);
       try {
         procedure->SetName(Field(*query, "RDB$PROCEDURE_NAME"));
@@ -585,6 +601,42 @@ void TInterBaseConnection::RevEngProcedures(TVELDataDictionary* model) {
     }
   } catch (const std::exception& e) {
     LogImportError("Error while retrieving procedures.", e);
+  }
+  KeepPackages(model);
+}
+
+void TInterBaseConnection::KeepPackages(TVELDataDictionary* model) {
+  std::unique_ptr<TDBQuery> query;
+  try {
+    query = OpenCatalogue(
+        "SELECT RDB$PACKAGE_NAME, RDB$PACKAGE_HEADER_SOURCE, RDB$PACKAGE_BODY_SOURCE, RDB$DESCRIPTION FROM "
+        "RDB$PACKAGES WHERE coalesce(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY RDB$PACKAGE_NAME");
+  } catch (const std::exception&) {
+    return;  // a server before packages
+  }
+  // The server keeps each source from after its AS; a source that starts at
+  // once with its first word was written on the AS's line.
+  const auto made = [](std::string_view words, const std::string& name, const std::string& source) {
+    const bool separated = !source.empty() && std::isspace(static_cast<unsigned char>(source.front()));
+    return std::string(words) + InterBaseStatementName(name) + kLineBreak + "AS" + (separated ? "" : " ") + source;
+  };
+  for (; !query->Eof(); query->Next()) {
+    const std::string name = Field(*query, "RDB$PACKAGE_NAME");
+    try {
+      // The model has no packages: a routine whose code makes the package
+      // and then its body keeps both.
+      auto* routine = model->AddObject<TVELProcedure>(true);
+      routine->SetName(name);
+      DoObjectAdded(routine);
+      routine->Code = made("CREATE PACKAGE ", name, query->FieldAsStringByName("RDB$PACKAGE_HEADER_SOURCE"));
+      if (!FieldNull(*query, "RDB$PACKAGE_BODY_SOURCE"))
+        routine->Code += RoutineStatementEnd(Settings) + kLineBreak +
+                         made("CREATE PACKAGE BODY ", name, query->FieldAsStringByName("RDB$PACKAGE_BODY_SOURCE"));
+      routine->Comment = query->FieldAsStringByName("RDB$DESCRIPTION");
+      Log(TVELMessageKind::Info, routine, Fmt("Package \"%s\" is kept as a routine whose code makes it.", name));
+    } catch (const std::exception& e) {
+      LogImportError(Fmt("Error while retrieving package \"%s\".", name), e);
+    }
   }
 }
 

@@ -963,7 +963,17 @@ std::string InterBaseCheckText(std::string_view source) {
 
 std::unique_ptr<TDBScript> TInterBaseConnection::CreateScript() { return std::make_unique<TInterBaseScript>(this); }
 
-std::string StripFirebirdCommentsOutsideBodies(std::string_view text) {
+namespace {
+
+// (begin, length) of a routine's body in a text.
+using TBodySpan = std::pair<std::size_t, std::size_t>;
+
+// The text with its comments stripped but those inside routine bodies; with
+// bodies, the spans in the result of the bodies of the routines a model
+// keeps as code (procedures, functions, triggers, packages; not EXECUTE
+// BLOCK), each from the second character after its AS (the first when that
+// is no blank or line break) through the END that closes it.
+std::string ScanFirebirdScript(std::string_view text, std::vector<TBodySpan>* bodies) {
   // The comments every script import strips, "#" lines too: scripts made
   // for installers that split them themselves write those.
   TSQLCommentSyntax syntax;
@@ -975,6 +985,12 @@ std::string StripFirebirdCommentsOutsideBodies(std::string_view text) {
   enum class TState { Idle, Opened, Execute, Header, Body } state = TState::Idle;
   int parens = 0, blocks = 0;
   bool begun = false;
+  // Whether the routine being read is one the model keeps, and where in the
+  // result its body begins.
+  bool kept = false;
+  std::size_t bodyBegin = 0;
+  std::string out;
+  out.reserve(text.size());
   const auto word = [&](std::string_view w) {
     const auto is = [&](std::string_view k) { return SameText(w, k); };
     if (state != TState::Body && (is("CREATE") || is("RECREATE") || is("ALTER"))) {
@@ -986,11 +1002,13 @@ std::string StripFirebirdCommentsOutsideBodies(std::string_view text) {
       case TState::Execute:
         state = is("BLOCK") ? TState::Header : TState::Idle;
         parens = 0;
+        kept = false;
         break;
       case TState::Opened:
-        if (is("PROCEDURE") || is("FUNCTION") || is("TRIGGER")) {
+        if (is("PROCEDURE") || is("FUNCTION") || is("TRIGGER") || is("PACKAGE")) {
           state = TState::Header;
           parens = 0;
+          kept = true;
         } else if (!is("OR") && !is("ALTER")) {
           state = TState::Idle;
         }
@@ -1000,6 +1018,7 @@ std::string StripFirebirdCommentsOutsideBodies(std::string_view text) {
           state = TState::Body;
           blocks = 0;
           begun = false;
+          bodyBegin = out.size() + w.size();
         }
         break;
       case TState::Body:
@@ -1008,23 +1027,38 @@ std::string StripFirebirdCommentsOutsideBodies(std::string_view text) {
           begun = begun || is("BEGIN");
         } else if (is("END") && --blocks <= 0 && begun) {
           state = TState::Idle;
+          if (kept && bodies != nullptr) {
+            // The blank or line break after the AS stays in the statement,
+            // which the reference then follows as a token of its own.
+            std::size_t begin = bodyBegin;
+            if (begin + 1 < out.size() && out[begin] == '\r' && out[begin + 1] == '\n')
+              begin += 2;
+            else if (begin < out.size() && std::isspace(static_cast<unsigned char>(out[begin])))
+              ++begin;
+            bodies->emplace_back(begin, out.size() + w.size() - begin);
+          }
         }
         break;
     }
   };
-  std::string out;
-  out.reserve(text.size());
   TSQLSpan span;
   while (scanner.Next(span)) {
     const std::string_view piece = text.substr(span.Begin, span.Length);
     switch (span.Kind) {
-      case TSQLSpanKind::Code:
+      case TSQLSpanKind::Code: {
+        // Each word is seen where the result will hold it, so that a body's
+        // span can be taken in the result's own offsets.
+        std::size_t copied = 0;
         for (std::size_t i = 0; i < piece.size();) {
           const char c = piece[i];
           const bool letter = std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$';
           if (!letter) {
             if (c == '(') ++parens;
             if (c == ')') --parens;
+            // A header ends at its AS; a terminator first means the
+            // statement had none (ALTER TRIGGER t INACTIVE;), and an AS
+            // in a later statement opens no body.
+            if (c == ';' && state == TState::Header && parens == 0) state = TState::Idle;
             ++i;
             continue;
           }
@@ -1032,11 +1066,14 @@ std::string StripFirebirdCommentsOutsideBodies(std::string_view text) {
           while (end < piece.size() && (std::isalnum(static_cast<unsigned char>(piece[end])) || piece[end] == '_' ||
                                         piece[end] == '$'))
             ++end;
+          out.append(piece.substr(copied, i - copied));
+          copied = i;
           word(piece.substr(i, end - i));
           i = end;
         }
-        out += piece;
+        out.append(piece.substr(copied));
         break;
+      }
       case TSQLSpanKind::Literal:
       case TSQLSpanKind::LineBreak: out += piece; break;
       case TSQLSpanKind::LineComment:
@@ -1059,4 +1096,45 @@ std::string StripFirebirdCommentsOutsideBodies(std::string_view text) {
   return out;
 }
 
-void TInterBaseScript::PreprocessScript() { TakeWorkText(StripFirebirdCommentsOutsideBodies(WorkTextAsText())); }
+}  // namespace
+
+std::string StripFirebirdCommentsOutsideBodies(std::string_view text) { return ScanFirebirdScript(text, nullptr); }
+
+void TInterBaseScript::RememberAsWritten(std::string_view text) {
+  bodiesAsWritten_.clear();
+  std::vector<TBodySpan> spans;
+  const std::string scanned = ScanFirebirdScript(text, &spans);
+  for (const auto& [at, length] : spans) {
+    const std::string_view body = std::string_view(scanned).substr(at, length);
+    std::string prepared = PreparedLiteral(body);
+    if (prepared != body) bodiesAsWritten_.emplace(std::move(prepared), std::string(body));
+  }
+}
+
+void TInterBaseScript::PreprocessScript() {
+  std::vector<TBodySpan> spans;
+  std::string text = ScanFirebirdScript(WorkTextAsText(), &spans);
+  // The server records a routine's source as the statement gives it, tabs
+  // and blanks at line ends included, and the statement split would trim
+  // those: each body goes into the strings table whole, as written, before
+  // the literals are cut (a literal inside it is part of it), and the
+  // statement holds its reference.
+  if (!spans.empty()) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t copied = 0;
+    for (const auto& [at, length] : spans) {
+      out.append(text, copied, at - copied);
+      const std::string_view body = std::string_view(text).substr(at, length);
+      const auto written = bodiesAsWritten_.find(body);
+      const std::string_view kept = written == bodiesAsWritten_.end() ? body : std::string_view(written->second);
+      out += "%s" + std::to_string(StringsTable.size()) + "%";
+      StringsTable.push_back(ReplaceAllIgnoringCase(kept, "\r\n", "#13#10"));
+      copied = at + length;
+    }
+    out.append(text, copied, std::string::npos);
+    text = std::move(out);
+  }
+  bodiesAsWritten_.clear();
+  TakeWorkText(std::move(text));
+}

@@ -14,6 +14,7 @@
 // Engine text and the connection's character set are both UTF-8: statements,
 // text values and server messages pass as they are; binary blobs as bytes.
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -123,17 +124,27 @@ private:
   bool CommittedAround(const std::function<bool()>& drop);
 };
 
-// A routine's or trigger's body keeps its comments, as the server keeps
-// them in the source it records; elsewhere comments go, as in every script.
+// A routine's, trigger's or package's body keeps its comments, tabs and
+// blanks at line ends, as the server keeps them in the source it records;
+// elsewhere comments go, as in every script.
 class TInterBaseScript : public TDBScript {
 public:
   explicit TInterBaseScript(TDBConnection* connection) : TDBScript(connection) {}
   void PreprocessScript() override;
+
+protected:
+  void RememberAsWritten(std::string_view text) override;
+
+private:
+  // The bodies written with tabs or line breaks other than CR LF, by the
+  // form the preparation gives them: each goes into the strings table as
+  // written.
+  std::map<std::string, std::string, std::less<>> bodiesAsWritten_;
 };
 
 // The text with its comments stripped but those inside the body (after the
-// AS) of a procedure, function, trigger or EXECUTE BLOCK; CR LF text in,
-// CR LF text out.
+// AS) of a procedure, function, trigger, package or EXECUTE BLOCK; CR LF
+// text in, CR LF text out.
 std::string StripFirebirdCommentsOutsideBodies(std::string_view text);
 
 class TInterBaseConnection : public TDBConnection {
@@ -154,6 +165,9 @@ public:
   std::unique_ptr<TDBQuery> CreateQuery() override;
   std::unique_ptr<TDBDataSet> OpenTableData(std::string_view tableName) override;
   std::unique_ptr<TDBScript> CreateScript() override;
+  // The server records a routine's or trigger's source as the statement
+  // gave it, blanks at line ends included.
+  bool KeepsCodeLineEnds() const override { return true; }
   std::string GetConnectionDescription() override;
   // A text holding SET TERM lines runs as the statements isql would see.
   void ExecSQL(std::string_view statement) override;
@@ -202,6 +216,8 @@ private:
   // Each user exception as a routine whose code makes it: the model has no
   // kind for them. An Info line names what raises it.
   void KeepExceptions(TVELDataDictionary* model);
+  // Each package with its body, as one routine whose code makes both.
+  void KeepPackages(TVELDataDictionary* model);
   TInterBaseComponent& OwnComponent() const { return static_cast<TInterBaseComponent&>(*Component); }
   int identityColumns_ = -1;  // -1 not asked yet
 };

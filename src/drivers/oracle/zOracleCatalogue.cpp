@@ -502,6 +502,14 @@ void TOracleConnection::RevEngTableOptions(TVELDataDictionary* model) {
       TStringList lines;
       const auto value = [&](std::string_view column) { return OracleColumn(*query, column); };
       const auto isNull = [&](std::string_view column) { return OracleIsNull(*query, column); };
+      // A global temporary table keeps its rows to the end of the session
+      // or of the transaction.
+      if (SameText(TrimView(value("TEMPORARY")), "Y")) {
+        entity->ExtraProps.SetValue("ep_temporary", "GLOBAL TEMPORARY");
+        entity->ExtraProps.SetValue("ep_oncommit", SameText(TrimView(value("DURATION")), "SYS$SESSION")
+                                                       ? "PRESERVE ROWS"
+                                                       : "DELETE ROWS");
+      }
       if (isNull("CLUSTER_NAME")) {
         if (!isNull("PCT_FREE")) lines.push_back("PCTFREE " + value("PCT_FREE"));
         if (!isNull("PCT_USED")) lines.push_back("PCTUSED " + value("PCT_USED"));
