@@ -269,6 +269,62 @@ TVELReferentialAction RuleAfter(std::string_view word, TTokenView tokens, TVELRe
   return start;
 }
 
+// The name CREATE TABLE gives the sequence of a serial column: table,
+// column and "seq" joined by "_", the longer of the two names cut first
+// (a character at a time, never inside one) until the whole fits 63 bytes.
+std::string SerialSequenceName(std::string_view table, std::string_view column) {
+  constexpr std::size_t kAvailable = 63 - std::string_view("_seq").size() - 1;
+  std::size_t tableBytes = table.size(), columnBytes = column.size();
+  while (tableBytes + columnBytes > kAvailable) {
+    if (tableBytes > columnBytes)
+      --tableBytes;
+    else
+      --columnBytes;
+  }
+  auto clipped = [](std::string_view name, std::size_t bytes) {
+    while (bytes > 0 && bytes < name.size() && (static_cast<unsigned char>(name[bytes]) & 0xC0) == 0x80) --bytes;
+    return std::string(name.substr(0, bytes));
+  };
+  return clipped(table, tableBytes) + "_" + clipped(column, columnBytes) + "_seq";
+}
+
+// A name inside the text of a regclass literal: quoted, so that the server
+// takes it as it stands instead of folding it, and with the literal's quote
+// doubled.
+std::string RegclassName(std::string_view name) {
+  std::string quoted = "\"";
+  for (const char c : name) {
+    if (c == '"') quoted += '"';
+    if (c == '\'') quoted += '\'';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
+// What the engine gives a child of a serial or identity column: a serial is
+// no type the server keeps, but the parent's integer type numbered by the
+// parent's own sequence, which the child's column takes as its default
+// (a serial written for the child would make it a sequence of its own); an
+// identity stays the parent's alone.
+void TakeInheritedNumbering(const TVELEntity& parent, const TVELAttribute& source, TVELAttribute& column) {
+  TDefRec record;
+  const TSLDatatypes* types = column.DataType->GetDataTypes();
+  const bool serial = types != nullptr && source.GetDomain() == nullptr && source.DataType->GetTypeDefinition(record) &&
+                      record.IsAutoNumber && !record.FKPhysName.empty() &&
+                      types->IndexOfNameOrSynonym(record.FKPhysName) >= 0;
+  if (serial) {
+    column.DataType->SetDataType(record.FKPhysName);
+    column.DataType->ResetToDefaults();
+    // The serial's column refuses NULL whatever it was declared.
+    column.SetNotNull(true);
+    std::string sequence = RegclassName(SerialSequenceName(parent.GetName(), source.GetName()));
+    if (!parent.Schema.empty()) sequence = RegclassName(parent.Schema) + "." + sequence;
+    column.SetDefaultValue("nextval('" + sequence + "'::regclass)");
+  } else if (column.DataType->AutoNumber) {
+    column.DataType->SetAutoNumber(false);
+  }
+}
+
 // The parent's columns first, in the parent's order, as the engine gives
 // them to a partition or a table that INHERITS them; keys and checks stay
 // the parent's.
@@ -292,6 +348,7 @@ void CopyParentColumns(const TVELEntity& parent, TVELEntity& table) {
     column->SetSequenceNameFromScript(source->GetSequenceNameFromScript());
     column->Collate = source->Collate;
     column->Comment = source->Comment;
+    TakeInheritedNumbering(parent, *source, *column);
     table.Attributes.Move(table.Attributes.Count() - 1, at++);
   }
 }
