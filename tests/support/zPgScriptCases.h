@@ -329,6 +329,34 @@ inline const std::vector<TPgScriptCase>& PgScriptCases() {
         "Procedure \"f\" dropped, as the script's DROP statement does."},
        {"\"b\"", "t_c", "gone", "SELECT 1", "CREATE VIEW", "CREATE SEQUENCE", "CREATE DOMAIN", "c_p", "t_ac"},
        {}},
+      // Overloads differ by their input arguments' types alone: a DROP names
+      // them with or without names, defaults and OUT arguments, and in any
+      // spelling of a type.
+      {"a script's DROP FUNCTION drops the overload its argument types name",
+       "CREATE SCHEMA app;\n"
+       "CREATE FUNCTION app.add_job(identifier text, payload json = '{}', run_at timestamptz DEFAULT now(),\n"
+       "  attempts int = 25) RETURNS int LANGUAGE sql AS $$ SELECT 1 $$;\n"
+       "CREATE FUNCTION app.add_job(identifier text, payload json, run_at timestamp with time zone, attempts integer,\n"
+       "  job_key varchar(20)) RETURNS int LANGUAGE sql AS $$ SELECT 2 $$;\n"
+       "DROP FUNCTION app.add_job(text, json, timestamp with time zone, int4);\n"
+       "CREATE FUNCTION app.add_job(identifier text, payload json, run_at timestamptz, attempts int,\n"
+       "  job_key character varying, priority int) RETURNS int LANGUAGE sql AS $$ SELECT 3 $$;\n"
+       "DROP FUNCTION app.add_job(IN identifier text, json, timestamptz, integer, character varying(40));\n"
+       "CREATE FUNCTION pick(a text, VARIADIC ids int[]) RETURNS int LANGUAGE sql AS $$ SELECT 4 $$;\n"
+       "CREATE FUNCTION pick(a text, OUT total bigint) LANGUAGE sql AS $$ SELECT 5::bigint $$;\n"
+       "DROP FUNCTION IF EXISTS pick(text, text);\nDROP FUNCTION pick(text);\n"
+       "CREATE FUNCTION once(x double precision) RETURNS float8 LANGUAGE sql AS $$ SELECT 6::float8 $$;\n"
+       "CREATE OR REPLACE FUNCTION once(x float8) RETURNS float8 LANGUAGE sql AS $$ SELECT 7::float8 $$;\n"
+       "DROP FUNCTION once;\n"
+       "CREATE PROCEDURE tidy(INOUT n integer) LANGUAGE plpgsql AS $$ BEGIN n := 8; END $$;\n"
+       "DROP PROCEDURE tidy(int);\n"
+       "CREATE AGGREGATE total(integer) (SFUNC = int4pl, STYPE = integer);\n"
+       "CREATE AGGREGATE total(bigint) (SFUNC = int8pl, STYPE = bigint);\nDROP AGGREGATE total(int4);\n",
+       {"SELECT 3", "SELECT 4", "int8pl"},
+       {"Procedure \"add_job\" dropped, as the script's DROP statement does.",
+        "Procedure \"once\" dropped, as the script's DROP statement does."},
+       {"SELECT 1", "SELECT 2", "SELECT 5", "SELECT 6", "SELECT 7", "n := 8", "int4pl", "not applied"},
+       {}},
       {"tables whose names differ only by case keep their own keys and indexes",
        "CREATE TABLE \"Item\" (id int, n text);\nCREATE TABLE item (code text, m int);\n"
        "ALTER TABLE ONLY \"Item\" ADD CONSTRAINT \"Item_pkey\" PRIMARY KEY (id);\n"
