@@ -439,6 +439,27 @@ bool TVELSQLParser::ApplyDrop(const std::string& text) {
   return applied;
 }
 
+TVELProcedure* TVELSQLParser::FindRestatedRoutine(const std::string& nameToken, std::string_view code) const {
+  std::string schema, name;
+  SplitObjectName(nameToken, schema, name);
+  name = ServerCaseName(nameToken, name);
+  if (schema.empty()) schema = searchPathSchema_;
+  const std::function<std::string(std::string)> fold = [this](std::string word) { return FoldBareName(std::move(word)); };
+  const std::vector<std::string> arguments =
+      InputArgumentTypes(RoutineArgumentList(code), Model->DataTypes.get(), fold);
+  for (TVELNamedObject* object : *Model) {
+    auto* routine = dynamic_cast<TVELProcedure*>(object);
+    if (routine == nullptr || !SameName(*Model, routine->GetName(), name) ||
+        !(SameName(*Model, routine->Schema, schema) ||
+          (routine->Schema.empty() && SameText(schema, Model->DatabaseSettings->defaultschema)) ||
+          (schema.empty() && SameText(routine->Schema, Model->DatabaseSettings->defaultschema))))
+      continue;
+    if (InputArgumentTypes(RoutineArgumentList(routine->Code), Model->DataTypes.get(), fold) == arguments)
+      return routine;
+  }
+  return nullptr;
+}
+
 bool TVELSQLParser::DropsModelledPart(TTokenView clause) {
   const int drop = NextNonBlankAfter(-1, clause);
   if (!TokenIs(clause, drop, "DROP")) return false;

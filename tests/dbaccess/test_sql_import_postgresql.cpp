@@ -83,3 +83,18 @@ TEST(PostgreSQLScriptImport, ARoutineDropThatFindsNothingIsNamed) {
     EXPECT_NE(run.Create.find(c.Kept), std::string::npos) << run.Create;
   }
 }
+
+// The model holds one routine for each that the server holds: a restated
+// routine is dropped once by the drop script (twice, the second DROP fails).
+TEST(PostgreSQLScriptImport, ARestatedRoutineIsOneRoutine) {
+  for (const TPgScriptCase& c : PgScriptCases()) {
+    if (c.Name.find("CREATE OR REPLACE") == std::string::npos) continue;
+    SCOPED_TRACE(c.Name);
+    const TPgScriptImport run = ImportPgScript(c.Script);
+    std::size_t drops = 0;
+    for (std::size_t at = run.Drop.find("DROP FUNCTION"); at != std::string::npos;
+         at = run.Drop.find("DROP FUNCTION", at + 1))
+      ++drops;
+    EXPECT_EQ(drops, 3u) << run.Drop;
+  }
+}

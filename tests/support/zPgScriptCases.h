@@ -357,6 +357,16 @@ inline const std::vector<TPgScriptCase>& PgScriptCases() {
         "Procedure \"once\" dropped, as the script's DROP statement does."},
        {"SELECT 1", "SELECT 2", "SELECT 5", "SELECT 6", "SELECT 7", "n := 8", "int4pl", "not applied"},
        {}},
+      {"CREATE OR REPLACE restates the routine of the same argument types",
+       "CREATE FUNCTION f(a int, b text DEFAULT 'x') RETURNS int LANGUAGE sql AS $$ SELECT 1 $$;\n"
+       "CREATE FUNCTION f(a text) RETURNS int LANGUAGE sql AS $$ SELECT 2 $$;\n"
+       "CREATE OR REPLACE FUNCTION f(a int4, b text DEFAULT 'x') RETURNS int LANGUAGE sql AS $$ SELECT 3 $$;\n"
+       "CREATE OR REPLACE FUNCTION public.f(a text) RETURNS int LANGUAGE sql AS $$ SELECT 4 $$;\n"
+       "CREATE OR REPLACE FUNCTION f(a varchar) RETURNS int LANGUAGE sql AS $$ SELECT 5 $$;\n",
+       {"SELECT 3", "SELECT 4", "SELECT 5"},
+       {"Procedure \"f\" takes the body its CREATE OR REPLACE statement gives."},
+       {"SELECT 1", "SELECT 2"},
+       {}},
       {"tables whose names differ only by case keep their own keys and indexes",
        "CREATE TABLE \"Item\" (id int, n text);\nCREATE TABLE item (code text, m int);\n"
        "ALTER TABLE ONLY \"Item\" ADD CONSTRAINT \"Item_pkey\" PRIMARY KEY (id);\n"
