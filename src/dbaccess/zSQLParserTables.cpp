@@ -17,6 +17,7 @@
 #include "model/zERDUtils.h"
 #include "model/zEntity.h"
 #include "model/zRelationship.h"
+#include "targets/zDatabaseSettings.h"
 #include "targets/zSLDatatypes.h"
 #include "utils/zFormat.h"
 #include "utils/zNumberText.h"
@@ -288,17 +289,29 @@ std::string SerialSequenceName(std::string_view table, std::string_view column) 
   return clipped(table, tableBytes) + "_" + clipped(column, columnBytes) + "_seq";
 }
 
-// A name inside the text of a regclass literal: quoted, so that the server
-// takes it as it stands instead of folding it, and with the literal's quote
-// doubled.
-std::string RegclassName(std::string_view name) {
-  std::string quoted = "\"";
-  for (const char c : name) {
-    if (c == '"') quoted += '"';
-    if (c == '\'') quoted += '\'';
-    quoted += c;
+// The sequence's name in a regclass literal as the server writes it back:
+// each part quoted only where it must be, the schema only where it is not
+// the default one, and the literal's quotes doubled.
+std::string RegclassText(const TVELDatabaseSettings& settings, const std::string& schema, std::string_view name) {
+  // Bare where the server would read the same name back: it folds bare
+  // names to lower case.
+  auto part = [&settings](std::string_view written) {
+    bool bare = !written.empty() && ((written.front() >= 'a' && written.front() <= 'z') || written.front() == '_');
+    for (const char c : written) bare = bare && ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_');
+    for (const std::string& word : settings.ReservedWords) bare = bare && !SameText(word, written);
+    if (bare) return std::string(written);
+    std::string quoted = "\"";
+    for (const char c : written) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return quoted + "\"";
+  };
+  std::string text = part(name);
+  if (!schema.empty() && !SameText(schema, settings.defaultschema)) text = part(schema) + "." + text;
+  std::string literal;
+  for (const char c : text) {
+    if (c == '\'') literal += '\'';
+    literal += c;
   }
-  return quoted + "\"";
+  return literal;
 }
 
 // What the engine gives a child of a serial or identity column: a serial is
@@ -317,9 +330,11 @@ void TakeInheritedNumbering(const TVELEntity& parent, const TVELAttribute& sourc
     column.DataType->ResetToDefaults();
     // The serial's column refuses NULL whatever it was declared.
     column.SetNotNull(true);
-    std::string sequence = RegclassName(SerialSequenceName(parent.GetName(), source.GetName()));
-    if (!parent.Schema.empty()) sequence = RegclassName(parent.Schema) + "." + sequence;
-    column.SetDefaultValue("nextval('" + sequence + "'::regclass)");
+    const TVELDatabaseSettings* settings = column.DataType->GetDatabaseSettings();
+    const std::string sequence = SerialSequenceName(parent.GetName(), source.GetName());
+    column.SetDefaultValue("nextval('" +
+                           (settings != nullptr ? RegclassText(*settings, parent.Schema, sequence) : sequence) +
+                           "'::regclass)");
   } else if (column.DataType->AutoNumber) {
     column.DataType->SetAutoNumber(false);
   }

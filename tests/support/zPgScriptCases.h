@@ -397,9 +397,11 @@ inline const std::vector<TPgScriptCase>& PgScriptCases() {
        "CREATE TABLE own (extra int, id bigint) INHERITS (parent);\n"
        "CREATE SCHEMA s;\nCREATE TABLE s.\"Mixed\" (\"Id\" serial, k int);\n"
        "CREATE TABLE s.kid (x int) INHERITS (s.\"Mixed\");\n"
+       "CREATE TABLE public.\"it's\" (id smallserial);\nCREATE TABLE quoted () INHERITS (public.\"it's\");\n"
        "CREATE TABLE logs (id bigserial NOT NULL, at date NOT NULL) PARTITION BY RANGE (at);\n"
        "CREATE TABLE logs_2024 PARTITION OF logs FOR VALUES FROM ('2024-01-01') TO ('2025-01-01');\n",
-       {"nextval('\"parent_id_seq\"'::regclass)", "nextval('\"s\".\"Mixed_Id_seq\"'::regclass)"},
+       {"nextval('parent_id_seq'::regclass)", "nextval('s.\"Mixed_Id_seq\"'::regclass)",
+        "\"id\" SMALLINT DEFAULT nextval('\"it''s_id_seq\"'::regclass) NOT NULL"},
        {},
        {"\"child\"\r\n(\r\n  \"id\" BIGSERIAL", "\"s\".\"kid\"\r\n(\r\n  \"Id\" SERIAL"},
        {}},
