@@ -337,6 +337,8 @@ void TakeInheritedNumbering(const TVELEntity& parent, const TVELAttribute& sourc
                            "'::regclass)");
   } else if (column.DataType->AutoNumber) {
     column.DataType->SetAutoNumber(false);
+    // The identity's NOT NULL is inherited all the same.
+    column.SetNotNull(true);
   }
 }
 

@@ -401,7 +401,7 @@ inline const std::vector<TPgScriptCase>& PgScriptCases() {
        "CREATE TABLE logs (id bigserial NOT NULL, at date NOT NULL) PARTITION BY RANGE (at);\n"
        "CREATE TABLE logs_2024 PARTITION OF logs FOR VALUES FROM ('2024-01-01') TO ('2025-01-01');\n",
        {"nextval('parent_id_seq'::regclass)", "nextval('s.\"Mixed_Id_seq\"'::regclass)",
-        "\"id\" SMALLINT DEFAULT nextval('\"it''s_id_seq\"'::regclass) NOT NULL"},
+        "\"id\" SMALLINT DEFAULT nextval('\"it''s_id_seq\"'::regclass) NOT NULL", "\"n\" INTEGER NOT NULL,"},
        {},
        {"\"child\"\r\n(\r\n  \"id\" BIGSERIAL", "\"s\".\"kid\"\r\n(\r\n  \"Id\" SERIAL"},
        {}},
