@@ -30,6 +30,7 @@ class TVELAttribute;
 class TVELDomain;
 class TVELDataType;
 class TVELDatabaseSettings;
+class TVELProcedure;
 
 class TVELSQLParser {
 public:
@@ -242,8 +243,13 @@ private:
   std::string SchemaFor(const std::string& schema, const std::string& name) const;
   // DROP TABLE, VIEW, FUNCTION, SEQUENCE, INDEX, DOMAIN, TYPE or TRIGGER of
   // objects the model holds: they go from it. False when the statement drops
-  // nothing the model holds (the DROP ... IF EXISTS before a CREATE).
+  // nothing the model holds (the DROP ... IF EXISTS before a CREATE). A
+  // routine's DROP that finds nothing without IF EXISTS is a Warning.
   bool ApplyDrop(const std::string& text);
+  // The routine of the model that a CREATE OR REPLACE of this name and code
+  // restates: the one of the same name and schema whose input arguments
+  // have the same types. None when the statement makes another overload.
+  TVELProcedure* FindRestatedRoutine(const std::string& nameToken, std::string_view code) const;
   // ALTER TABLE ... DROP of a column, key, constraint or index.
   static bool DropsModelledPart(TTokenView clause);
   void DropFromTable(TVELEntity& entity, TTokenView clause);

@@ -3,9 +3,11 @@
 // must not come back in the create script, nor a routine dropped and left
 // out on purpose.
 #include <algorithm>
+#include <functional>
 
 #include "dbaccess/zSQLParser.h"
 #include "dbaccess/zSQLParserTokens.h"
+#include "dbaccess/zRoutineSignature.h"
 #include "model/zAttribute.h"
 #include "model/zConstraint.h"
 #include "model/zDataDictionary.h"
@@ -67,19 +69,41 @@ bool TVELSQLParser::ApplyDrop(const std::string& text) {
   }
   if (kind == nullptr) return false;
   if (at < tokens.size() && SameText(tokens[at], "CONCURRENTLY")) ++at;
-  if (at + 1 < tokens.size() && SameText(tokens[at], "IF") && SameText(tokens[at + 1], "EXISTS")) at += 2;
+  bool ifExists = false;
+  if (at + 1 < tokens.size() && SameText(tokens[at], "IF") && SameText(tokens[at + 1], "EXISTS")) {
+    at += 2;
+    ifExists = true;
+  }
 
   // The names, at the commas outside parentheses; a routine's argument list
   // stays with its name.
-  std::vector<std::string> names;
+  struct TDropped {
+    std::string Written;
+    bool WithArguments = false;
+    std::string Arguments;
+  };
+  std::vector<TDropped> names;
   std::string onTable;
   int depth = 0;
   bool expectName = true;
   for (std::size_t i = at; i < tokens.size(); ++i) {
     const std::string& token = tokens[i];
-    if (token == "(") ++depth;
-    else if (token == ")") --depth;
-    if (depth > 0 || token == ")" || token == "(") continue;
+    if (token == "(") {
+      if (depth++ == 0) {
+        if (!names.empty()) names.back().WithArguments = true;
+      } else if (!names.empty()) {
+        names.back().Arguments += " (";
+      }
+      continue;
+    }
+    if (token == ")") {
+      if (depth > 0 && --depth > 0 && !names.empty()) names.back().Arguments += " )";
+      continue;
+    }
+    if (depth > 0) {
+      if (!names.empty()) names.back().Arguments += " " + ExpandStringRefs(token);
+      continue;
+    }
     if (token == ",") {
       expectName = true;
       continue;
@@ -92,14 +116,16 @@ bool TVELSQLParser::ApplyDrop(const std::string& text) {
     if (expectName) {
       std::string name = token;
       if (const std::size_t paren = name.find('('); paren != std::string::npos) name.resize(paren);
-      names.push_back(name);
+      names.push_back({name});
       expectName = false;
     }
   }
   if (names.empty()) return false;
 
+  const TBareNameFold fold = [this](std::string word) { return FoldBareName(std::move(word)); };
   bool applied = false;
-  for (const std::string& written : names) {
+  for (const TDropped& dropped : names) {
+    const std::string& written = dropped.Written;
     std::string schema, name;
     SplitObjectName(written, schema, name);
     // An object of the default schema is kept without one.
@@ -141,17 +167,42 @@ bool TVELSQLParser::ApplyDrop(const std::string& text) {
         if (kindFits) found.push_back(object);
       }
     }
-    if (found.empty()) continue;
-    // Routines of one name differ by their arguments, which the model does
-    // not hold apart: which one the script drops is not known.
-    if (found.size() > 1 && shown == "Procedure") {
-      AddMessage(nullptr, TVELMessageKind::Warning,
-                 Fmt("not applied: DROP %s %s: the model holds %d routines of that name.", std::string(kind->Words),
-                     name, static_cast<int>(found.size())),
-                 nullptr);
-      applied = true;
-      continue;
+    if (shown == "Procedure") {
+      // Routines of one name differ by their input arguments' types: the
+      // statement names them, or the name alone names one routine (which a
+      // CREATE OR REPLACE of the same arguments may have restated).
+      auto signature = [&](const TVELNamedObject* object) {
+        return InputArgumentTypes(RoutineArgumentList(static_cast<const TVELProcedure*>(object)->Code),
+                                  Model->DataTypes.get(), fold);
+      };
+      const std::string statement =
+          std::string(kind->Words) + " " + ExpandStringRefs(written) +
+          (dropped.WithArguments ? "(" + std::string(TrimView(dropped.Arguments)) + ")" : std::string());
+      if (dropped.WithArguments) {
+        const std::vector<std::string> arguments = InputArgumentTypes(dropped.Arguments, Model->DataTypes.get(), fold);
+        std::erase_if(found, [&](const TVELNamedObject* object) { return signature(object) != arguments; });
+      } else if (found.size() > 1) {
+        const std::vector<std::string> first = signature(found.front());
+        if (!std::all_of(found.begin(), found.end(),
+                         [&](const TVELNamedObject* object) { return signature(object) == first; })) {
+          AddMessage(nullptr, TVELMessageKind::Warning,
+                     Fmt("not applied: DROP %s: the model holds %d routines of that name.", statement,
+                         static_cast<int>(found.size())),
+                     nullptr);
+          applied = true;
+          continue;
+        }
+      }
+      // Without IF EXISTS the server refuses the statement, and so the whole
+      // script: the model goes on without it, and says so.
+      if (found.empty() && !ifExists && !OptionOff("RevEngProcedures")) {
+        AddMessage(nullptr, TVELMessageKind::Warning,
+                   Fmt("not applied: DROP %s: the model holds no such routine.", statement), nullptr);
+        applied = true;
+        continue;
+      }
     }
+    if (found.empty()) continue;
     for (TVELNamedObject* object : found) {
       const std::string objectName = object->GetName();
       if (auto* index = dynamic_cast<TVELIndex*>(object)) {
@@ -170,6 +221,27 @@ bool TVELSQLParser::ApplyDrop(const std::string& text) {
   }
   if (applied) ++objectsAdded_;
   return applied;
+}
+
+TVELProcedure* TVELSQLParser::FindRestatedRoutine(const std::string& nameToken, std::string_view code) const {
+  std::string schema, name;
+  SplitObjectName(nameToken, schema, name);
+  name = ServerCaseName(nameToken, name);
+  if (schema.empty()) schema = searchPathSchema_;
+  const TBareNameFold fold = [this](std::string word) { return FoldBareName(std::move(word)); };
+  const std::vector<std::string> arguments =
+      InputArgumentTypes(RoutineArgumentList(code), Model->DataTypes.get(), fold);
+  for (TVELNamedObject* object : *Model) {
+    auto* routine = dynamic_cast<TVELProcedure*>(object);
+    if (routine == nullptr || !SameName(*Model, routine->GetName(), name) ||
+        !(SameName(*Model, routine->Schema, schema) ||
+          (routine->Schema.empty() && SameText(schema, Model->DatabaseSettings->defaultschema)) ||
+          (schema.empty() && SameText(routine->Schema, Model->DatabaseSettings->defaultschema))))
+      continue;
+    if (InputArgumentTypes(RoutineArgumentList(routine->Code), Model->DataTypes.get(), fold) == arguments)
+      return routine;
+  }
+  return nullptr;
 }
 
 bool TVELSQLParser::DropsModelledPart(TTokenView clause) {

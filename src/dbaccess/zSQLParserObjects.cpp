@@ -348,6 +348,20 @@ void TVELSQLParser::ParseCreateProcedure(TTokenView tokens) {
       return;
     }
   }
+  // CREATE OR REPLACE of a routine the script made before gives it another
+  // body: the server keeps one routine, and so does the model (its drop
+  // script would drop it twice).
+  if (IsKeyword(tokens[start], "CREATE") && TokenIs(tokens, NextNonBlankAfter(start, tokens), "OR") &&
+      TokenIs(tokens, NonBlankAfter(start, 2, tokens), "REPLACE")) {
+    std::string code = JoinExpanded(tokens, start);
+    if (TVELProcedure* earlier = FindRestatedRoutine(tokens[nameAt], code)) {
+      earlier->Code = std::move(code);
+      AddMessage(nullptr, TVELMessageKind::Info,
+                 Fmt("Procedure \"%s\" takes the body its CREATE OR REPLACE statement gives.", earlier->GetName()),
+                 nullptr);
+      return;
+    }
+  }
   auto* routine = static_cast<TVELProcedure*>(AddNamedObject(TVELObjectType::Procedure, tokens[nameAt], true));
   routine->Code = JoinExpanded(tokens, start);
   AddMessage(nullptr, TVELMessageKind::Info, Fmt("Procedure \"%s\" successfully imported.", routine->GetName()),

@@ -18,6 +18,7 @@
 #include "model/zEntity.h"
 #include "model/zRelationship.h"
 #include "sqltext/zStorageParameters.h"
+#include "targets/zDatabaseSettings.h"
 #include "targets/zSLDatatypes.h"
 #include "utils/zFormat.h"
 #include "utils/zNumberText.h"
@@ -298,6 +299,78 @@ TVELReferentialAction RuleAfter(std::string_view word, TTokenView tokens, TVELRe
   return start;
 }
 
+// The name CREATE TABLE gives the sequence of a serial column: table,
+// column and "seq" joined by "_", the longer of the two names cut first
+// (a character at a time, never inside one) until the whole fits 63 bytes.
+std::string SerialSequenceName(std::string_view table, std::string_view column) {
+  constexpr std::size_t kAvailable = 63 - std::string_view("_seq").size() - 1;
+  std::size_t tableBytes = table.size(), columnBytes = column.size();
+  while (tableBytes + columnBytes > kAvailable) {
+    if (tableBytes > columnBytes)
+      --tableBytes;
+    else
+      --columnBytes;
+  }
+  auto clipped = [](std::string_view name, std::size_t bytes) {
+    while (bytes > 0 && bytes < name.size() && (static_cast<unsigned char>(name[bytes]) & 0xC0) == 0x80) --bytes;
+    return std::string(name.substr(0, bytes));
+  };
+  return clipped(table, tableBytes) + "_" + clipped(column, columnBytes) + "_seq";
+}
+
+// The sequence's name in a regclass literal as the server writes it back:
+// each part quoted only where it must be, the schema only where it is not
+// the default one, and the literal's quotes doubled.
+std::string RegclassText(const TVELDatabaseSettings& settings, const std::string& schema, std::string_view name) {
+  // Bare where the server would read the same name back: it folds bare
+  // names to lower case.
+  auto part = [&settings](std::string_view written) {
+    bool bare = !written.empty() && ((written.front() >= 'a' && written.front() <= 'z') || written.front() == '_');
+    for (const char c : written) bare = bare && ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_');
+    for (const std::string& word : settings.ReservedWords) bare = bare && !SameText(word, written);
+    if (bare) return std::string(written);
+    std::string quoted = "\"";
+    for (const char c : written) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return quoted + "\"";
+  };
+  std::string text = part(name);
+  if (!schema.empty() && !SameText(schema, settings.defaultschema)) text = part(schema) + "." + text;
+  std::string literal;
+  for (const char c : text) {
+    if (c == '\'') literal += '\'';
+    literal += c;
+  }
+  return literal;
+}
+
+// What the engine gives a child of a serial or identity column: a serial is
+// no type the server keeps, but the parent's integer type numbered by the
+// parent's own sequence, which the child's column takes as its default
+// (a serial written for the child would make it a sequence of its own); an
+// identity stays the parent's alone.
+void TakeInheritedNumbering(const TVELEntity& parent, const TVELAttribute& source, TVELAttribute& column) {
+  TDefRec record;
+  const TSLDatatypes* types = column.DataType->GetDataTypes();
+  const bool serial = types != nullptr && source.GetDomain() == nullptr && source.DataType->GetTypeDefinition(record) &&
+                      record.IsAutoNumber && !record.FKPhysName.empty() &&
+                      types->IndexOfNameOrSynonym(record.FKPhysName) >= 0;
+  if (serial) {
+    column.DataType->SetDataType(record.FKPhysName);
+    column.DataType->ResetToDefaults();
+    // The serial's column refuses NULL whatever it was declared.
+    column.SetNotNull(true);
+    const TVELDatabaseSettings* settings = column.DataType->GetDatabaseSettings();
+    const std::string sequence = SerialSequenceName(parent.GetName(), source.GetName());
+    column.SetDefaultValue("nextval('" +
+                           (settings != nullptr ? RegclassText(*settings, parent.Schema, sequence) : sequence) +
+                           "'::regclass)");
+  } else if (column.DataType->AutoNumber) {
+    column.DataType->SetAutoNumber(false);
+    // The identity's NOT NULL is inherited all the same.
+    column.SetNotNull(true);
+  }
+}
+
 // The parent's columns first, in the parent's order, as the engine gives
 // them to a partition or a table that INHERITS them; keys and checks stay
 // the parent's.
@@ -321,6 +394,7 @@ void CopyParentColumns(const TVELEntity& parent, TVELEntity& table) {
     column->SetSequenceNameFromScript(source->GetSequenceNameFromScript());
     column->Collate = source->Collate;
     column->Comment = source->Comment;
+    TakeInheritedNumbering(parent, *source, *column);
     table.Attributes.Move(table.Attributes.Count() - 1, at++);
   }
 }
