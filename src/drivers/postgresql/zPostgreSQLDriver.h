@@ -7,6 +7,7 @@
 // Engine text is UTF-8 and so is the session's client encoding: statements,
 // text parameters, field names, text values and server messages pass as
 // they are; bytea travels as bytes both ways.
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -19,6 +20,7 @@
 
 struct pg_conn;
 class TPostgreSQLConnection;
+class TVELDataType;
 
 // The libpq session behind a connection; null PGconn while disconnected.
 class TPostgreSQLComponent : public TDBComponent {
@@ -256,6 +258,14 @@ private:
   // each is named in a Warning.
   void LogUnmodelledObjects();
   std::map<std::string, std::string> typeNames_;
+  // The type of the column row being read (pf_typeoid, pf_typmod), for
+  // SetDataTypeFromScript; none outside AddColumnFromRow.
+  struct TColumnTypeFields {
+    bool Given = false;
+    int64_t Oid = 0;
+    int32_t Typmod = -1;
+  };
+  TColumnTypeFields columnType_;
   // One kind's rows of every table, by "schema" NUL "table".
   struct TAllTablesRows {
     bool Read = false, Usable = false;
@@ -276,6 +286,14 @@ private:
   bool columnNumbersRead_ = false;
   TPostgreSQLComponent& OwnComponent() const { return static_cast<TPostgreSQLComponent&>(*Component); }
 };
+
+// The type of a column of one of the server's own types, from its atttypid
+// and atttypmod, stored as the text format_type gives for them would be
+// read (through PostgreSQLScriptType and the script import's type reader);
+// false, with nothing stored, for any other type (domains, enums, arrays of
+// them, extensions' and users' types) and for a typmod whose text is kept as
+// written (interval fields, a precision of 0, a negative scale).
+bool SetPostgreSQLBuiltInType(TVELDataType& dataType, int64_t typeOid, int32_t typmod);
 
 // format_type's text of a type as the type list names it: "timestamp(3)
 // with time zone" is "timestamptz(3)", "time without time zone" "time".
