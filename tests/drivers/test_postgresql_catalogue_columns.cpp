@@ -240,3 +240,64 @@ TEST_F(PostgreSQLCatalogueColumns, BuiltInTypesReadFromNumbersAsFromTheirText) {
   }
   EXPECT_EQ(row, std::size(kCases));
 }
+
+namespace {
+
+// A type as atttypid and atttypmod give it, and what the column takes; an
+// empty list name: the type is left to format_type's text.
+struct TTypmodCase {
+  int64_t Oid;
+  int32_t Typmod;
+  const char* ListName;
+  const char* Length;
+  int32_t Precision;
+  const char* ArrayOptions;
+};
+
+}  // namespace
+
+// The typmod is read as the server's own output functions read it: a
+// length counts the 4 bytes of a header, a numeric packs its precision and
+// signed scale, time types give their digits, bit types their length.
+TEST(PostgreSQLCatalogueTypmods, DecodeAsTheServerWritesThem) {
+  static const TTypmodCase kCases[] = {
+      {1043, 44, "VARCHAR", "40", 0, ""},
+      {1043, -1, "VARCHAR", "0", 0, ""},
+      {1042, 5, "CHAR", "1", 0, ""},
+      {1700, (10 << 16 | 2) + 4, "NUMERIC", "10", 2, ""},
+      {1700, (1000 << 16 | 1000) + 4, "NUMERIC", "1000", 1000, ""},
+      {1700, (5 << 16 | 0x7fe) + 4, "", "", 0, ""},  // scale -2
+      {1700, -1, "NUMERIC", "0", 0, ""},
+      {1184, 3, "TIMESTAMPTZ", "3", 0, ""},
+      {1114, 0, "", "", 0, ""},
+      {1266, 6, "TIMETZ", "6", 0, ""},
+      {1186, 0x7fff0002, "", "", 0, ""},
+      {1560, 8, "BIT", "8", 0, ""},
+      {1560, -1, "", "", 0, ""},
+      {1562, -1, "VARBIT", "0", 0, ""},
+      {1007, -1, "INTEGER", "0", 0, "[]"},
+      {1015, 24, "VARCHAR", "20", 0, "[]"},
+      {1231, (8 << 16 | 3) + 4, "NUMERIC", "8", 3, "[]"},
+      {23, 12, "", "", 0, ""},       // a typmod an integer never has
+      {16384, -1, "", "", 0, ""},    // a type of the database's own
+      {600, -1, "", "", 0, ""},      // a type the list lacks
+  };
+  TVELDataDictionary model;
+  model.SetTargetDBMS("postgresql9");
+  auto* table = model.AddObject<TVELEntity>(true);
+  for (const TTypmodCase& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.Oid) + " " + std::to_string(c.Typmod));
+    auto* column = table->AddChild<TVELAttribute>(true);
+    const std::string before = column->DataType->ToXML("DT");
+    const bool read = SetPostgreSQLBuiltInType(*column->DataType, c.Oid, c.Typmod);
+    EXPECT_EQ(read, *c.ListName != '\0');
+    if (!read) {
+      EXPECT_EQ(column->DataType->ToXML("DT"), before);
+      continue;
+    }
+    EXPECT_EQ(column->DataType->DataType, c.ListName);
+    EXPECT_EQ(column->DataType->Length, c.Length);
+    EXPECT_EQ(column->DataType->Precision, c.Precision);
+    EXPECT_EQ(column->DataType->ArrayOptions.Str(), c.ArrayOptions);
+  }
+}

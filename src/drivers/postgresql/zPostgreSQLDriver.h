@@ -8,6 +8,7 @@
 // text parameters, field names, text values and server messages pass as
 // they are; bytea travels as bytes both ways.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -276,10 +277,16 @@ private:
                                                const std::string& statement) override;
   // The prefetched rows of the table, or the statement run for it alone.
   std::unique_ptr<TDBQuery> TableRows(TRevEngQueryKind kind, const TVELEntity& entity, const std::string& statement);
+  // The same with the statement made only when it runs.
+  std::unique_ptr<TDBQuery> TableRows(TRevEngQueryKind kind, const TVELEntity& entity,
+                                      const std::function<std::string()>& statement);
   const TAllTablesRows* AllTablesRows(TRevEngQueryKind kind);
   std::string AllTablesStatement(TRevEngQueryKind kind) const;
   std::string SchemaFilter() const;
   std::map<TRevEngQueryKind, TAllTablesRows> allTables_;
+  // GetRevEngSQL's statements, kept while an import runs.
+  std::string RevEngStatement(TRevEngQueryKind kind);
+  std::map<TRevEngQueryKind, std::string> revEngStatements_;
   bool importing_ = false;
   // "schema" NUL "table" NUL "number" -> column name, read once per import.
   std::map<std::string, std::string> columnNumbers_;

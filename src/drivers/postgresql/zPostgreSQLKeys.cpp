@@ -68,12 +68,12 @@ TVELAttribute* TPostgreSQLConnection::FindAttributeByNumber(TVELEntity* table, s
 void TPostgreSQLConnection::RevEngPrimaryKey(TVELEntity* entity) {
   entity->PKConstraint->SetNameTemplate("");
   try {
-    const std::unique_ptr<TDBQuery> query = TableRows(
-        rqPrimaryKey, *entity,
-        FormatArgs("SELECT c.relname as TABLE_NAME, ic.relname AS INDEX_NAME, i.indkey, " +
-                       pgcatalogue::KeyList(ServerVersion() >= 110000) + pgcatalogue::kKeySource +
-                       " AND c.relname = %Q AND n.nspname = %Q",
-                   {TFmtArg(entity->GetName()), TFmtArg(entity->Schema)}));
+    const std::unique_ptr<TDBQuery> query = TableRows(rqPrimaryKey, *entity, [&] {
+      return FormatArgs("SELECT c.relname as TABLE_NAME, ic.relname AS INDEX_NAME, i.indkey, " +
+                            pgcatalogue::KeyList(ServerVersion() >= 110000) + pgcatalogue::kKeySource +
+                            " AND c.relname = %Q AND n.nspname = %Q",
+                        {TFmtArg(entity->GetName()), TFmtArg(entity->Schema)});
+    });
     for (; !query->Eof(); query->Next()) {
       entity->PKConstraint->SetNameTemplate(query->FieldAsStringByName("INDEX_NAME"));
       Log(TVELMessageKind::Info, entity,
@@ -206,11 +206,11 @@ void TPostgreSQLConnection::RevEngIndexes(TVELEntity* entity) {
   if (!ImportOptionOn("RevEngIndexes")) return;
   const bool expressions = !EndsWithText(DBID(), "7");
   try {
-    const std::unique_ptr<TDBQuery> query = TableRows(
-        rqIndexes, *entity,
-        FormatArgs(std::string(" select ") + pgcatalogue::kIndexList + pgcatalogue::kIndexSource + "  AND c.relname = %Q AND n.nspname = %Q "
-                                                                          "ORDER BY ic.relname",
-                   {TFmtArg(entity->GetName()), TFmtArg(entity->Schema)}));
+    const std::unique_ptr<TDBQuery> query = TableRows(rqIndexes, *entity, [&] {
+      return FormatArgs(std::string(" select ") + pgcatalogue::kIndexList + pgcatalogue::kIndexSource +
+                            "  AND c.relname = %Q AND n.nspname = %Q ORDER BY ic.relname",
+                        {TFmtArg(entity->GetName()), TFmtArg(entity->Schema)});
+    });
     for (; !query->Eof(); query->Next()) {
       TVELIndex* index = nullptr;
       const std::string name = query->FieldAsStringByName("CONSTRAINT_NAME");

@@ -181,6 +181,15 @@ std::string TPostgreSQLConnection::GetExcludedSchemasSQL() {
 }
 
 std::string TPostgreSQLConnection::GetRevEngSQL(TRevEngQueryKind kind) {
+  // The readers ask for a per-table kind's statement once per table; within
+  // an import it does not change.
+  if (!importing_) return RevEngStatement(kind);
+  const auto known = revEngStatements_.find(kind);
+  if (known != revEngStatements_.end()) return known->second;
+  return revEngStatements_.emplace(kind, RevEngStatement(kind)).first->second;
+}
+
+std::string TPostgreSQLConnection::RevEngStatement(TRevEngQueryKind kind) {
   const bool current = CurrentServerTarget();
   const std::string schema = SchemaParameter();
   // The schema condition of the listings; the domain text is formatted by
