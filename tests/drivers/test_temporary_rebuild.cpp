@@ -11,6 +11,7 @@
 #include "compare/zDifferences.h"
 #include "model/zDataDictionary.h"
 #include "model/zEntity.h"
+#include "zModelTestSupport.h"
 #include "zSampleScripts.h"
 
 namespace {
@@ -30,6 +31,24 @@ std::unique_ptr<TVELDataDictionary> TableOfKind(const std::string& target, const
 }
 
 }  // namespace
+
+// Oracle rebuilds a table whose binary column changes its type: a global
+// temporary table is made again as one, under its own name.
+TEST(TemporaryTables, AnOracleRebuildKeepsTheTableTemporary) {
+  auto before = TableOfKind("oracle11", "PRESERVE ROWS");
+  auto now = TableOfKind("oracle11", "PRESERVE ROWS");
+  AddTypedAttribute(*before->FindEntity("T"), "b", "BLOB");
+  AddTypedAttribute(*now->FindEntity("T"), "b", "CLOB");
+  before->SelectAllObjects();
+  now->SelectAllObjects();
+  const TAlterScript alter = GenerateAlterScriptFor(*now, *before, "oracle11");
+  EXPECT_EQ(alter.Errors, 0);
+  const std::string script = Joined(alter.Script);
+  for (const char* text : {"DROP TABLE \"T\"", "CREATE GLOBAL TEMPORARY TABLE \"T\"", "ON COMMIT PRESERVE ROWS", "CLOB"})
+    EXPECT_NE(script.find(text), std::string::npos) << text << "\n" << script;
+  for (const char* text : {"_TMP", "RENAME", "INSERT INTO"})
+    EXPECT_EQ(script.find(text), std::string::npos) << text << "\n" << script;
+}
 
 TEST(TemporaryTables, AChangeOfKindIsADifferenceAndRebuildsTheTable) {
   struct TCase {
