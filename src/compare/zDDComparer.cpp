@@ -150,9 +150,15 @@ std::string ListEntity(TVELEntity& entity) {
       listing.Line("NAME " + trigger->GetName() + " CODE " + trigger->GetCode() + RemarkParts(*trigger));
   }
 
-  if (!entity.TableOptions.empty() || !entity.BeginTableScript.empty() || !entity.EndTableScript.empty()) {
+  // A global temporary table is another kind of table: its rows last a
+  // transaction or a session, as its ON COMMIT action says.
+  std::string kind = entity.ExtraProps.GetValue("ep_temporary");
+  if (!IsBlankText(kind)) kind += OptionalPart(" ON COMMIT ", entity.ExtraProps.GetValue("ep_oncommit"));
+  if (!entity.TableOptions.empty() || !entity.BeginTableScript.empty() || !entity.EndTableScript.empty() ||
+      !kind.empty()) {
     listing.Line("");
     listing.Line("Misc. table properties:");
+    listing.Optional("Table kind: ", kind);
     listing.Optional("Table options: ", entity.TableOptions);
     listing.Optional("Begin table script: ", entity.BeginTableScript);
     listing.Optional("End table script: ", entity.EndTableScript);

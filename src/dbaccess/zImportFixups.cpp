@@ -67,7 +67,7 @@ std::string ReplaceHeader(std::string_view code, std::initializer_list<std::stri
 std::string CleanCode(std::string_view code, std::string_view terminator, bool keepLineEnds) {
   const std::string joined = CodeLinesToCRLF(TrimView(code), !keepLineEnds);
   std::string text(TrimView(joined));
-  if (EndsWithText(text, terminator)) text.resize(text.size() - terminator.size());
+  if (!terminator.empty() && EndsWithText(text, terminator)) text.resize(text.size() - terminator.size());
   return text;
 }
 
@@ -86,6 +86,17 @@ void ForEachEntityByID(const TVELDataDictionary& model, F&& f) {
   TVELObjectRefs entities;
   model.GetEntities(entities);
   for (TVELNamedObject* object : entities) f(*static_cast<TVELEntity*>(object));
+}
+
+// A target that ends a block with a line of its own (BLOCKTERMINATOR,
+// SQL*Plus's "/") instead of the statement terminator reads the terminator
+// at the block's end as part of the block: PL/SQL's final "END;" needs its
+// semicolon. Such code keeps it wherever the create template writes the
+// block's own end after the code rather than the terminator.
+bool CodeKeepsTerminator(const TVELDatabaseSettings& settings, std::string_view templ, std::string_view placeholder) {
+  if (IsBlankText(settings.BLOCKTERMINATOR) || settings.BLOCKTERMINATOR == settings.TERMINATOR) return false;
+  const std::size_t at = templ.find(placeholder);
+  return at != std::string_view::npos && !StartsWithText(templ.substr(at + placeholder.size()), "%terminator%");
 }
 
 }  // namespace
@@ -134,7 +145,15 @@ void FixImportedCode(TVELDataDictionary& model, const TVELSettingsList& options,
   model.GetCodeObjects(codeObjects);
   for (TVELNamedObject* object : codeObjects) {
     auto* codeObject = static_cast<TVELCodeObject*>(object);
-    std::string code = CleanCode(codeObject->Code, terminator, keepLineEnds);
+    const bool keepTerminator =
+        dynamic_cast<TVELTrigger*>(codeObject) != nullptr
+            ? CodeKeepsTerminator(settings, settings.SQLCreateTrigger, "%triggercode%")
+        : dynamic_cast<TVELProcedure*>(codeObject) != nullptr
+            ? CodeKeepsTerminator(settings, settings.SQLCreateProcedure, "%proccode%")
+        : dynamic_cast<TVELView*>(codeObject) != nullptr
+            ? CodeKeepsTerminator(settings, settings.SQLCreateView, "%viewcode%")
+            : false;
+    std::string code = CleanCode(codeObject->Code, keepTerminator ? std::string_view() : terminator, keepLineEnds);
     if (replaceNames) {
       if (auto* trigger = dynamic_cast<TVELTrigger*>(codeObject))
         code = ReplaceTriggerHeader(*trigger, code, settings.keepscodetext);

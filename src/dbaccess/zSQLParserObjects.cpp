@@ -12,6 +12,7 @@
 #include "model/zIndex.h"
 #include "model/zProcedure.h"
 #include "model/zSequence.h"
+#include "model/zTargetLimits.h"
 #include "model/zTrigger.h"
 #include "model/zView.h"
 #include "targets/zDatabaseSettings.h"
@@ -387,13 +388,9 @@ void TVELSQLParser::ReadGlobalTemporary(TVELEntity& entity, TStringList& tokens,
     break;
   }
   entity.ExtraProps.SetValue("ep_oncommit", onCommit);
-  const TVELDatabaseSettings* settings = Model->DatabaseSettings.get();
-  if (settings != nullptr && settings->SQLCreateTable.find("%temporary%") == std::string::npos)
-    AddMessage(nullptr, TVELMessageKind::Warning,
-               Fmt("Table \"%s\" is a global temporary table (ON COMMIT %s), which %s does not make: the create "
-                   "script makes it as a permanent table.",
-                   entity.GetName(), onCommit, settings->dbmsname),
-               &entity);
+  if (const TVELDatabaseSettings* settings = Model->DatabaseSettings.get())
+    if (const std::string lost = TemporaryTableMadePermanent(entity, *settings); !lost.empty())
+      AddMessage(nullptr, TVELMessageKind::Warning, lost, &entity);
 }
 
 std::string RoutineStatementEnd(const TVELDatabaseSettings& settings) {

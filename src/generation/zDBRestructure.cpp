@@ -498,7 +498,9 @@ bool TDBRestructure::RenameColumn(TVELAttribute& column) {
 }
 
 bool TDBRestructure::CreateDatabase() { return true; }
-bool TDBRestructure::MustRecreateTable(TVELEntity&, TVELEntity&) { return false; }
+bool TDBRestructure::MustRecreateTable(TVELEntity& newTable, TVELEntity& oldTable) {
+  return TemporaryKindDiffers(newTable, oldTable);
+}
 bool TDBRestructure::UseInsertDataCommands(TVELEntity&, TVELEntity&) { return true; }
 bool TDBRestructure::BeforeInsertData(TVELEntity& table) {
   return ExecuteStatement(Filler->FillTable(table, Target().SQLBeforeInsertData), &table);

@@ -277,6 +277,9 @@ public:
   // reason the rebuild is undone, as for a failed step.
   bool RebuildTableData(TVELEntity& newTable, TVELEntity& oldTable,
                         const std::function<std::string()>& finish = {});
+  // True when one table is a global temporary table and the other is not,
+  // or both are with another ON COMMIT action: no ALTER changes that.
+  static bool TemporaryKindDiffers(const TVELEntity& newTable, const TVELEntity& oldTable);
 
   // ---- Pieces of the alter road (zDBRestructureAlter.cpp).
 

@@ -16,6 +16,7 @@
 #include "targets/zQuoting.h"
 #include "utils/zCaseFold.h"
 #include "utils/zError.h"
+#include "utils/zFormat.h"
 #include "utils/zStringUtils.h"
 
 namespace {
@@ -54,7 +55,15 @@ struct TRebuildStop {
   std::string Reason;
 };
 
+bool IsTemporary(const TVELEntity& table) { return !IsBlankText(table.ExtraProps.GetValue("ep_temporary")); }
+
 }  // namespace
+
+bool TDBRestructure::TemporaryKindDiffers(const TVELEntity& newTable, const TVELEntity& oldTable) {
+  if (IsTemporary(newTable) != IsTemporary(oldTable)) return true;
+  return IsTemporary(newTable) &&
+         !SameText(TrimView(newTable.ExtraProps.GetValue("ep_oncommit")), TrimView(oldTable.ExtraProps.GetValue("ep_oncommit")));
+}
 
 bool TDBRestructure::RebuildTableData(TVELEntity& newTable, TVELEntity& oldTable,
                                      const std::function<std::string()>& finish) {
@@ -97,6 +106,27 @@ bool TDBRestructure::RebuildTableData(TVELEntity& newTable, TVELEntity& oldTable
     TVELObjectRefs constraints;
     for (TVELConstraint* constraint : oldTable.GetAllConstraints()) constraints.Add(constraint);
     DropObjects(constraints);
+
+    // A global temporary table shows each session its own rows only: there
+    // is nothing to copy out of one, rows copied into one are gone at the
+    // end of the run, and a server refuses to rename one (Db2) or one that
+    // the session has written to (Oracle). The old table goes first and the
+    // new one is made under its final name.
+    if (IsTemporary(newTable) || IsTemporary(oldTable)) {
+      DropObjects(oldTable.Indexes);
+      DropObject(&oldTable);
+      if (oldTable.GenerationState != 1) throw TRebuildStop{"The old table was not dropped; it is left as it was."};
+      if (!ExecuteStatement(Filler->FillTable(newTable, Target().SQLCreateTempTable), &newTable))
+        throw TRebuildStop{"The table was dropped, and its new form was not created."};
+      if (!IsTemporary(oldTable))
+        Log(TVELMessageKind::Warning, &newTable,
+            Fmt("Table \"%s\" is made again as a global temporary table: the rows it held are not kept.",
+                newTable.GetName()));
+      if (finish)
+        if (std::string reason = finish(); !reason.empty()) throw TRebuildStop{reason};
+      if (live) Connection->Commit();
+      return true;
+    }
 
     const bool sameName = SameText(newTable.GetName(), oldTable.GetName());
     const std::string finalName = newTable.Name;

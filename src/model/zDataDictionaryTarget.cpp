@@ -722,7 +722,15 @@ void TVELDataDictionary::ChangeTargetDBMS(std::string_view previousId) {
                        DatabaseSettings->startbeforefirstvalue);
     if (previousLoaded) RespellSequenceOptions(*this, previous);
   }
-  if (!previousId.empty() && previousId != GetTargetDBMSId()) KeyNumberedColumns(*this);
+  if (!previousId.empty() && previousId != GetTargetDBMSId()) {
+    KeyNumberedColumns(*this);
+    // The table keeps its kind for a later switch back; only the scripts of
+    // this target make it permanent.
+    for (TVELNamedObject* object : *this)
+      if (auto* entity = dynamic_cast<TVELEntity*>(object))
+        if (const std::string lost = TemporaryTableMadePermanent(*entity, *DatabaseSettings); !lost.empty())
+          DoMessage(this, TVELMessageKind::Warning, lost, entity);
+  }
   if (ShareDriver(GetTargetDBMSId(), previousId)) {
     fitNames();
     return;

@@ -335,3 +335,11 @@ void CheckModelForTargetLimits(TVELDataDictionary& model, const TVELMessageEvent
                         callback);
   }
 }
+
+std::string TemporaryTableMadePermanent(const TVELEntity& table, const TVELDatabaseSettings& target) {
+  const std::string temporary = table.ExtraProps.GetValue("ep_temporary");
+  if (IsBlankText(temporary) || target.SQLCreateTable.find("%temporary%") != std::string::npos) return {};
+  return Fmt("Table \"%s\" is a global temporary table (ON COMMIT %s), which %s does not make: the create script "
+             "makes it as a permanent table.",
+             table.GetName(), table.ExtraProps.GetValue("ep_oncommit"), target.dbmsname);
+}

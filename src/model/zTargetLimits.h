@@ -12,6 +12,7 @@
 
 class TVELDataDictionary;
 class TVELDatabaseSettings;
+class TVELEntity;
 
 // True where each table has index names of its own (indexnamescope=table).
 bool IndexNamesPerTable(const TVELDatabaseSettings& target);
@@ -32,3 +33,9 @@ std::string RefusedStatement(const TStringList& refused, std::string_view code);
 // column options, indexes and keys, and views and routines by the statement
 // their code opens with.
 void CheckModelForTargetLimits(TVELDataDictionary& model, const TVELMessageEvent& callback);
+
+// The Warning for a global temporary table whose target's create statement
+// has no place for its kind, and so makes a permanent table; "" for a plain
+// table or a target that makes such tables. The import and the switch to
+// another target say it in the same words.
+std::string TemporaryTableMadePermanent(const TVELEntity& table, const TVELDatabaseSettings& target);

@@ -8,6 +8,9 @@
 
 #include <algorithm>
 
+#include "compare/zDDComparer.h"
+#include "compare/zDifferences.h"
+#include "compare/zIDMatcher.h"
 #include "dbaccess/zCreateDBConnection.h"
 #include "drivers/interbase/zInterBaseDriver.h"
 #include "generation/zDBRestructure.h"
@@ -500,4 +503,65 @@ TEST_F(FirebirdLive, TheCheckErrsWhereTheServerRefusesTheScript) {
     const TIsqlRun create = RunIsql(SaveFbScript(scripts.Create, "create.sql"));
     EXPECT_EQ(create.Status != 0, c.error) << create.Output << Joined(scripts.Create);
   }
+}
+
+// A table made a global temporary table in the model: the comparison with
+// the database's catalogue shows the change, and the live alter road makes
+// the table again in its new kind. Renamed then, the rebuild under the new
+// name keeps the kind and its ON COMMIT action, as the server records it.
+TEST_F(FirebirdLive, AChangeOfTableKindComparesAndRebuildsAndARenamedTemporaryTableStaysOne) {
+  const auto relationType = [&](const std::string& table) {
+    return FbCount("SELECT COALESCE(MAX(RDB$RELATION_TYPE), -1) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = '" +
+                   table + "'");
+  };
+  constexpr int64_t kPersistent = 0, kPreserveRows = 4, kDeleteRows = 5;
+  auto before = FbTable("T1", {"A", "B"});
+  TInterBaseRestructure creator(&Connection);
+  ASSERT_TRUE(creator.GenerateCreateScript(before.get(), false)) << JoinLines(creator.Lines, false);
+  if (!Connection.IsConnected()) Connection.Connect();
+  Connection.ExecSQL("INSERT INTO T1 (A, B) VALUES (1, 1)");
+  ASSERT_EQ(relationType("T1"), kPersistent);
+
+  TShippedTargetsScope scope;
+  TVELDataDictionary database;
+  database.SetTargetDBMS("firebird3");
+  TVELSettingsList parameters;
+  parameters.Assign(Connection.Parameters);
+  TStringList messages;
+  const TStringList tables = {"T1"};
+  ImportDatabase(database, parameters, nullptr, nullptr, &tables, &messages);
+  ASSERT_NE(database.FindEntity("T1"), nullptr) << JoinLines(messages, false);
+  database.SelectAllObjects();
+
+  auto now = FbTable("T1", {"A", "B"});
+  TVELEntity* table = now->FindEntity("T1");
+  table->ExtraProps.SetValue("ep_temporary", "GLOBAL TEMPORARY");
+  table->ExtraProps.SetValue("ep_oncommit", "PRESERVE ROWS");
+  MatchDictionaryIDs(*now, database, nullptr);
+  TVELDifferences differences;
+  CompareDictionaries(now.get(), &database, differences, nullptr, nullptr, "", false, true, false);
+  EXPECT_EQ(differences.ChangedCount, 1);
+
+  TInterBaseRestructure alterer(&Connection);
+  EXPECT_TRUE(alterer.GenerateAlterScript(now.get(), &database, nullptr, false)) << JoinLines(alterer.Lines, false);
+  EXPECT_EQ(alterer.ErrorCount, 0) << JoinLines(alterer.Lines, false);
+  EXPECT_NE(JoinLines(alterer.Lines, false).find("the rows it held are not kept"), std::string::npos)
+      << JoinLines(alterer.Lines, false);
+  if (!Connection.IsConnected()) Connection.Connect();
+  EXPECT_EQ(relationType("T1"), kPreserveRows) << JoinLines(alterer.Lines, false);
+
+  // The rename's script, as isql runs it.
+  auto renamed = FbTable("T2", {"A", "B"});
+  renamed->FindEntity("T2")->ID = table->ID;
+  renamed->FindEntity("T2")->ExtraProps.SetValue("ep_temporary", "GLOBAL TEMPORARY");
+  renamed->FindEntity("T2")->ExtraProps.SetValue("ep_oncommit", "DELETE ROWS");
+  const TAlterScript script = GenerateAlterScriptFor(*renamed, *now, "firebird3");
+  EXPECT_EQ(script.Errors, 0);
+  Connection.Disconnect();
+  const TIsqlRun run = RunIsql(SaveFbScript(script.Script, "alter.sql"));
+  EXPECT_EQ(run.Status, 0) << run.Output;
+  EXPECT_EQ(run.Output.find("Statement failed"), std::string::npos) << run.Output;
+  Connection.Connect();
+  EXPECT_EQ(relationType("T2"), kDeleteRows);
+  EXPECT_EQ(relationType("T1"), -1);
 }

@@ -1400,3 +1400,34 @@ TEST_F(TargetSwitch, KeyOptionsOfTheOldVendorAreNamedAndNotCarried) {
     EXPECT_EQ(scripts.CreateErrors, 0) << Joined(scripts.Create);
   }
 }
+
+// A global temporary table moved to a target whose tables are all permanent
+// is named in the switch's Warning, in the import's words; a target that
+// makes such tables keeps it without one.
+TEST_F(TargetSwitch, AGlobalTemporaryTableMadePermanentIsNamed) {
+  constexpr const char* kScratch =
+      "CREATE GLOBAL TEMPORARY TABLE SCRATCH (A INTEGER) ON COMMIT PRESERVE ROWS;\nCREATE TABLE KEPT (B INTEGER);\n";
+  struct TCase {
+    const char* To;
+    const char* Dbms;  // "" where the switch says nothing
+  };
+  const TCase cases[] = {{"postgresql9", "PostgreSQL"}, {"sqlite3", "SQLite"}, {"mysql8", "MySQL"},
+                         {"oracle11", ""},              {"db2luw11", ""},     {"interbase2020", ""}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.To);
+    auto run = SwitchScript(dir_, kScratch, "firebird3", c.To);
+    const std::vector<std::string> warnings = WarningsOf(run->Messages);
+    const auto named = std::count_if(warnings.begin(), warnings.end(), [](const std::string& text) {
+      return text.find("Table \"SCRATCH\" is a global temporary table (ON COMMIT PRESERVE ROWS), which ") == 0 &&
+             text.find("does not make: the create script makes it as a permanent table.") != std::string::npos;
+    });
+    EXPECT_EQ(named, *c.Dbms ? 1 : 0) << JoinStrings(warnings, "\n");
+    for (const std::string& text : warnings) EXPECT_EQ(text.find("KEPT"), std::string::npos) << text;
+    if (*c.Dbms) {
+      const std::string joined = JoinStrings(warnings, "\n");
+      EXPECT_NE(joined.find(std::string(c.Dbms)), std::string::npos) << joined;
+    }
+    // The table keeps its kind for a switch back.
+    EXPECT_EQ(run->Imported.Model->FindEntity("SCRATCH")->ExtraProps.GetValue("ep_temporary"), "GLOBAL TEMPORARY");
+  }
+}

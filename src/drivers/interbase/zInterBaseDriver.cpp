@@ -836,17 +836,39 @@ void TInterBaseRestructure::CheckBeforeAlterScript(const TVELDifferences* differ
 }
 
 bool TInterBaseRestructure::MustRecreateTable(TVELEntity& newTable, TVELEntity& oldTable) {
-  return newTable.GetName() != oldTable.GetName();
+  return newTable.GetName() != oldTable.GetName() || TDBRestructure::MustRecreateTable(newTable, oldTable);
 }
 
 bool TInterBaseRestructure::RecreateTable(TVELEntity& newTable, TVELEntity& oldTable) {
   const TVELDatabaseSettings* settings = GetDatabaseSettings();
   if (settings == nullptr) return false;
+  // Under the same name the table changes only its kind (global temporary
+  // or not), and the two cannot stand side by side: the old one goes first.
+  // A global temporary table shows each session only its own rows, so there
+  // is nothing to copy out of one, and rows copied into one would be gone at
+  // the end of the run.
+  const bool kindOnly = newTable.GetName() == oldTable.GetName();
+  if (kindOnly) {
+    DropOldTable(oldTable);
+    if (oldTable.GenerationState != 1) {
+      Log(TVELMessageKind::Error, &newTable,
+          Fmt("Table \"%s\" could not be dropped to be made again as another kind of table.", oldTable.GetName()));
+      return false;
+    }
+    if (oldTable.ExtraProps.GetValue("ep_temporary").empty())
+      Log(TVELMessageKind::Warning, &newTable,
+          Fmt("Table \"%s\" is made again as a global temporary table: the rows it held are not kept.",
+              newTable.GetName()));
+  }
   const std::string create = Filler->FillTable(newTable, settings->SQLCreateTempTable);
   if (!ExecuteStatement(create, &newTable)) {
     Log(TVELMessageKind::Error, &newTable,
         Fmt("Table \"%s\" could not be created; \"%s\" keeps its rows.", newTable.GetName(), oldTable.GetName()));
     return false;
+  }
+  if (kindOnly) {
+    AddNewTableParts(newTable);
+    return true;
   }
   std::string into, select;
   for (int i = 0; i < newTable.Attributes.Count(); ++i) {
@@ -879,6 +901,12 @@ bool TInterBaseRestructure::RecreateTable(TVELEntity& newTable, TVELEntity& oldT
   // the new table takes them again. A key or check the server named itself
   // (INTEG_nn) goes with the old table; a look-up would only lengthen the
   // script.
+  DropOldTable(oldTable);
+  AddNewTableParts(newTable);
+  return true;
+}
+
+void TInterBaseRestructure::DropOldTable(TVELEntity& oldTable) {
   TVELObjectRefs oldConstraints;
   for (TVELConstraint* c : oldTable.GetAllConstraints())
     if (!IsBlankText(c->GetName()) ||
@@ -887,12 +915,14 @@ bool TInterBaseRestructure::RecreateTable(TVELEntity& newTable, TVELEntity& oldT
   if (oldConstraints.Count() > 0) DropObjects(oldConstraints);
   if (oldTable.Indexes.Count() > 0) DropObjects(oldTable.Indexes);
   DropObject(&oldTable);
+}
+
+void TInterBaseRestructure::AddNewTableParts(TVELEntity& newTable) {
   for (TVELConstraint* c : newTable.GetAllConstraints())
     if (c->Kind != TVELConstraintKind::ForeignKey) AddObject(c);
   for (int i = 0; i < newTable.Indexes.Count(); ++i) AddObject(newTable.Indexes.GetObject(i));
   AddObjectComment(&newTable, false);
   for (int i = 0; i < newTable.Attributes.Count(); ++i) AddObjectComment(newTable.GetAttribute(i), false);
-  return true;
 }
 
 // ---- names and codes

@@ -86,13 +86,17 @@ public:
   // A primary key without a name in the model is dropped live by the name
   // the catalogue gives it; a script as for a check.
   bool DropPKConstraint(TVELConstraint& constraint) override;
-  // True exactly when the name changed, also when only its case did.
+  // True when the name changed, also when only its case did, and when the
+  // table becomes a global temporary table, stops being one or changes its
+  // ON COMMIT action.
   bool MustRecreateTable(TVELEntity& newTable, TVELEntity& oldTable) override;
   // The new table is created under its own name and the rows copied; only
   // when both succeed are the old table's constraints, indexes and the
   // table itself dropped and the new table's keys, indexes and comments
   // added. A create or copy that fails leaves the old table with its rows,
-  // drops the new one again, logs an error and answers false.
+  // drops the new one again, logs an error and answers false. A table that
+  // keeps its name changes only its kind: the old one is dropped first and
+  // the new one made without rows.
   bool RecreateTable(TVELEntity& newTable, TVELEntity& oldTable) override;
   // Firebird commits each DDL statement: before the first, the catalogue is
   // asked what still reads a table or column that goes (views, procedures,
@@ -119,6 +123,12 @@ public:
   bool RenameColumn(TVELAttribute& column) override;
 
 private:
+  // The old table's named constraints (the unnamed key and checks go with
+  // it), its indexes and the table.
+  void DropOldTable(TVELEntity& oldTable);
+  // The new table's keys and checks, indexes and comments; its foreign keys
+  // come back through the alter road.
+  void AddNewTableParts(TVELEntity& newTable);
   // The drop, with a script's look-up block committed around it where the
   // script commits part-way.
   bool CommittedAround(const std::function<bool()>& drop);

@@ -361,6 +361,7 @@ void TOracleScript::SplitStatements() {
 // ---- restructure
 
 bool TOracleRestructure::MustRecreateTable(TVELEntity& newTable, TVELEntity& oldTable) {
+  if (TDBRestructure::MustRecreateTable(newTable, oldTable)) return true;
   for (int i = 0; i < oldTable.Attributes.Count(); ++i) {
     TVELAttribute* oldColumn = oldTable.GetAttribute(i);
     const auto* newColumn = dynamic_cast<const TVELAttribute*>(newTable.Attributes.FindMatching(oldColumn));
