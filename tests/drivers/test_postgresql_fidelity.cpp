@@ -387,6 +387,39 @@ TEST_F(PostgreSQLFidelity, ScriptIdentitiesAreCreatedAsWritten) {
   EXPECT_EQ(held, "a.id a 5 2,a.b d 1 1,a.c a 1 1,d.id a 10 1,d.e d -3 -1") << JoinLines(messages, false);
 }
 
+// A view a MySQL script named bare keeps the name written bare while the
+// target reads it back so; moved to PostgreSQL, which folds bare names to
+// lower case, a name with capitals goes in quotes, or the server would make
+// another view.
+TEST_F(PostgreSQLFidelity, ViewsNamedBareKeepTheirCaseOnAFoldingServer) {
+  const std::string dir = MakeTestTempDir();
+  const std::string file = dir + "/views.sql";
+  WriteBytes(file,
+             "CREATE TABLE Orders (Id int);\n"
+             "CREATE VIEW ActiveOrders AS SELECT 1 AS one;\n"
+             "CREATE VIEW plain_view AS SELECT 2 AS two;\n");
+  TVELDataDictionary script;
+  script.SetTargetDBMS("mysql8");
+  TStringList messages;
+  ImportSQLFile(script, nullptr, file, nullptr, &messages);
+  std::filesystem::remove_all(dir);
+  script.SetTargetDBMS("postgresql9");
+  std::string lines;
+  {
+    TPostgreSQLRestructure generator(&Connection);
+    script.SelectAllObjects();
+    ASSERT_TRUE(generator.GenerateCreateScript(&script, false)) << JoinLines(generator.Lines, false);
+    ASSERT_EQ(generator.ErrorCount, 0) << JoinLines(generator.Lines, false);
+    lines = JoinLines(generator.Lines, false);
+  }
+  if (!Connection.IsConnected()) Connection.Connect();
+  const std::string held = FirstColumnOf(
+      Connection,
+      "SELECT string_agg(relname, ',' ORDER BY relname COLLATE \"C\") FROM pg_class c JOIN pg_namespace n ON "
+      "n.oid = c.relnamespace WHERE n.nspname = 'public' AND c.relkind IN ('r', 'v')");
+  EXPECT_EQ(held, "ActiveOrders,Orders,plain_view") << lines << JoinLines(messages, false);
+}
+
 }  // namespace
 
 namespace {
