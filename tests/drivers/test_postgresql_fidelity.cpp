@@ -607,6 +607,16 @@ INSTANTIATE_TEST_SUITE_P(
                        "CREATE TABLE c (id int) INHERITS (a) WITH (autovacuum_vacuum_scale_factor=0.05);"
                        "ALTER TABLE a ENABLE ROW LEVEL SECURITY;ALTER TABLE p ENABLE ROW LEVEL SECURITY;"
                        "ALTER TABLE c ENABLE ROW LEVEL SECURITY;ALTER TABLE c FORCE ROW LEVEL SECURITY;"},
+        // A default that takes a sequence's next value without being its
+        // column's own serial stays a default, whichever column owns the sequence.
+        TCatalogueCase{"nextval_defaults_of_other_sequences",
+                       "CREATE TABLE a_src (id serial PRIMARY KEY);"
+                       "CREATE TABLE b_user (id integer DEFAULT nextval('a_src_id_seq'::regclass) NOT NULL);"
+                       "CREATE SEQUENCE inv_seq;CREATE SEQUENCE \"Mixed_Seq\";"
+                       "CREATE TABLE c_inv (no text DEFAULT ('INV-' || nextval('inv_seq')), "
+                       "m bigint DEFAULT nextval('\"Mixed_Seq\"'), k bigint DEFAULT nextval('inv_seq'));"
+                       "ALTER SEQUENCE inv_seq OWNED BY c_inv.no;"
+                       "CREATE SEQUENCE loose;CREATE TABLE d_owner (n bigint);ALTER SEQUENCE loose OWNED BY d_owner.n;"},
         TCatalogueCase{"names_differing_by_case",
                        "CREATE TABLE \"Item\" (id int PRIMARY KEY, n int);CREATE TABLE item (code text PRIMARY KEY, "
                        "m int);CREATE INDEX item_n ON \"Item\" (n);CREATE INDEX item_m ON item (m);"}),
