@@ -216,6 +216,35 @@ std::string PreparedLiteral(std::string_view literal) {
   return out;
 }
 
+void TDBScript::RememberBodiesAsWritten(std::string_view text, const std::vector<TBodySpan>& spans) {
+  bodiesAsWritten_.clear();
+  for (const auto& [at, length] : spans) {
+    const std::string_view body = text.substr(at, length);
+    std::string prepared = PreparedLiteral(body);
+    if (prepared != body) bodiesAsWritten_.emplace(std::move(prepared), std::string(body));
+  }
+}
+
+std::string TDBScript::WithBodiesAsWritten(std::string_view text, const std::vector<TBodySpan>& spans,
+                                           bool everyBody) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t copied = 0;
+  for (const auto& [at, length] : spans) {
+    const std::string_view body = text.substr(at, length);
+    const auto written = bodiesAsWritten_.find(body);
+    if (written == bodiesAsWritten_.end() && !everyBody) continue;
+    out.append(text, copied, at - copied);
+    const std::string_view kept = written == bodiesAsWritten_.end() ? body : std::string_view(written->second);
+    out += "%s" + std::to_string(StringsTable.size()) + "%";
+    StringsTable.push_back(ReplaceAllIgnoringCase(kept, "\r\n", "#13#10"));
+    copied = at + length;
+  }
+  out.append(text, copied, std::string_view::npos);
+  bodiesAsWritten_.clear();
+  return out;
+}
+
 std::array<TSQLLiteralKind, 3> TDBScript::LiteralKinds() const {
   return {{{'\'', '\'', LiteralEscape}, {'"', '"', LiteralEscape}, {'[', ']', 0}}};
 }
@@ -226,6 +255,7 @@ void TDBScript::SetSourceText(std::string_view text) {
   // written with a tab or other line breaks is data that must come back as
   // it was written.
   literalsAsRead_.clear();
+  bodiesAsWritten_.clear();
   literalTabs_ = false;
   const bool otherBreaks = HasOtherLineBreaks(text);
   if (otherBreaks || text.find('\t') != std::string_view::npos) {

@@ -84,6 +84,20 @@ protected:
   // line breaks other than CR LF, before the preparation makes them blanks
   // and CR LF: a dialect keeps the parts it must give back byte for byte.
   virtual void RememberAsWritten(std::string_view /*text*/) {}
+  // (begin, length) of a routine's body in a text.
+  using TBodySpan = std::pair<std::size_t, std::size_t>;
+  // From RememberAsWritten: the bodies at `spans` of the text as written
+  // that the preparation would change (tabs, other line breaks), by the form
+  // it gives them.
+  void RememberBodiesAsWritten(std::string_view text, const std::vector<TBodySpan>& spans);
+  // The prepared text with bodies at `spans` put into the strings table as
+  // they were written, each replaced by its reference: the server records a
+  // routine's source as its statement gives it, tabs and blanks at line ends
+  // included, which the statement split would trim. With everyBody, a body
+  // the preparation left alone goes there too. Called before the literals
+  // are cut (a literal inside a body is part of it); the bodies remembered
+  // are forgotten.
+  std::string WithBodiesAsWritten(std::string_view text, const std::vector<TBodySpan>& spans, bool everyBody);
   // The text being prepared and split: its lines, each ended by CR LF.
   const std::string& WorkTextAsText() const { return workText_; }
   // Line breaks of any kind become CR LF, the last line gets one.
@@ -106,4 +120,5 @@ private:
   std::map<std::string, std::string, std::less<>> literalsAsRead_;
   // Whether one of them holds a tab: only then is a one-line literal looked up.
   bool literalTabs_ = false;
+  std::map<std::string, std::string, std::less<>> bodiesAsWritten_;
 };

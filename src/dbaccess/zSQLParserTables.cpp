@@ -318,23 +318,37 @@ std::string SerialSequenceName(std::string_view table, std::string_view column) 
   return clipped(table, tableBytes) + "_" + clipped(column, columnBytes) + "_seq";
 }
 
+// nextval('name') or nextval('name'::regclass) and nothing besides: the one
+// default a sequence link writes back whole.
+bool IsPlainNextval(std::string_view value) {
+  value = TrimView(value);
+  if (value.size() < 7 || !SameText(value.substr(0, 7), "nextval")) return false;
+  value = TrimView(value.substr(7));
+  if (value.size() < 2 || value.front() != '(' || value.back() != ')') return false;
+  value = TrimView(value.substr(1, value.size() - 2));
+  if (value.empty() || value.front() != '\'') return false;
+  std::size_t at = 1;
+  for (;; ++at) {
+    if (at >= value.size()) return false;
+    if (value[at] != '\'') continue;
+    if (at + 1 < value.size() && value[at + 1] == '\'') {
+      ++at;
+      continue;
+    }
+    break;
+  }
+  std::string_view rest = TrimView(value.substr(at + 1));
+  if (rest.empty()) return true;
+  return rest.starts_with("::") && SameText(TrimView(rest.substr(2)), "regclass");
+}
+
 // The sequence's name in a regclass literal as the server writes it back:
 // each part quoted only where it must be, the schema only where it is not
 // the default one, and the literal's quotes doubled.
 std::string RegclassText(const TVELDatabaseSettings& settings, const std::string& schema, std::string_view name) {
-  // Bare where the server would read the same name back: it folds bare
-  // names to lower case.
-  auto part = [&settings](std::string_view written) {
-    bool bare = !written.empty() && ((written.front() >= 'a' && written.front() <= 'z') || written.front() == '_');
-    for (const char c : written) bare = bare && ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_');
-    for (const std::string& word : settings.ReservedWords) bare = bare && !SameText(word, written);
-    if (bare) return std::string(written);
-    std::string quoted = "\"";
-    for (const char c : written) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return quoted + "\"";
-  };
-  std::string text = part(name);
-  if (!schema.empty() && !SameText(schema, settings.defaultschema)) text = part(schema) + "." + text;
+  std::string text = settings.QuoteDDLNameWhereNeeded(name);
+  if (!schema.empty() && !SameText(schema, settings.defaultschema))
+    text = settings.QuoteDDLNameWhereNeeded(schema) + "." + text;
   std::string literal;
   for (const char c : text) {
     if (c == '\'') literal += '\'';
@@ -828,20 +842,6 @@ void TVELSQLParser::ParseColumnDefault(int start, TVELAttribute& attribute, TTok
     if (nameAt >= 0 && TokenIs(tokens, NextNonBlankAfter(nameAt, tokens), "DEFAULT")) name = NameOf(tokens[nameAt]);
   }
 
-  // MariaDB keeps nextval(s) as the column's default expression, which its
-  // target writes back as it is.
-  const int nextval = TargetIsMySQL() ? -1 : FindToken("NEXTVAL", defaultAt, tokens);
-  if (nextval >= 0) {
-    const int open = NextNonBlankAfter(nextval, tokens);
-    std::string sequence = ExpandStringRefs(TokenAt(tokens, open < 0 ? -1 : NextNonBlankAfter(open, tokens)));
-    // pg_dump writes nextval('name'::regclass): the cast is no part of the name.
-    const std::size_t cast = sequence.rfind("::");
-    const std::size_t lastQuote = sequence.find_last_of("'\"");
-    if (cast != std::string::npos && (lastQuote == std::string::npos || cast > lastQuote)) sequence.resize(cast);
-    attribute.SetSequenceNameFromScript(UnquoteIdentifier(sequence));
-    return;
-  }
-
   // The value ends before the first NOT NULL after it, also when an earlier
   // NULL (DEFAULT NULL NOT NULL) is no NOT NULL pair.
   int end = static_cast<int>(tokens.size());
@@ -874,6 +874,21 @@ void TVELSQLParser::ParseColumnDefault(int start, TVELAttribute& attribute, TTok
   attribute.SetDefaultValue(value);
   attribute.DefaultConstraint.SetNameTemplate(name);
   if (value.empty()) attribute.SetDefaultValue("''");
+
+  // A default that is only the next value of a sequence also names that
+  // sequence, which the column takes as its numbering once the script has
+  // made it; until then, and for good where the model holds no such
+  // sequence, the default stays as written. MariaDB keeps nextval(s) as an
+  // expression its target writes back as it is.
+  if (TargetIsMySQL() || !IsPlainNextval(value)) return;
+  const int nextval = FindToken("NEXTVAL", defaultAt, tokens);
+  const int open = NextNonBlankAfter(nextval, tokens);
+  std::string sequence = ExpandStringRefs(TokenAt(tokens, open < 0 ? -1 : NextNonBlankAfter(open, tokens)));
+  // pg_dump writes nextval('name'::regclass): the cast is no part of the name.
+  const std::size_t cast = sequence.rfind("::");
+  const std::size_t lastQuote = sequence.find_last_of("'\"");
+  if (cast != std::string::npos && (lastQuote == std::string::npos || cast > lastQuote)) sequence.resize(cast);
+  attribute.SetSequenceNameFromScript(UnquoteIdentifier(sequence));
 }
 
 void TVELSQLParser::ParsePrimaryKey(TVELEntity& entity, TVELAttribute* attribute, TTokenView tokens) {

@@ -737,13 +737,23 @@ bool TVELDatabaseSettings::CanWriteNameBare(std::string_view part) const {
 }
 
 std::string TVELDatabaseSettings::QuoteDDLNameWhereNeeded(std::string_view part) const {
-  if (foldsunquotednames) return CanWriteNameBare(part) ? std::string(part) : QuoteDDLName(part);
-  const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; };
+  if (foldsunquotednames) return CanWriteNameBare(part) ? std::string(part) : QuoteDDLNameAsOnePart(part);
+  // A server that folds bare names reads a letter of the other case as
+  // another name: "Orders" written bare reaches only orders.
+  const auto upper = [](char c) { return c >= 'A' && c <= 'Z'; };
+  const auto lower = [](char c) { return c >= 'a' && c <= 'z'; };
+  const auto letter = [&](char c) {
+    return (lower(c) && !foldsunquotednamestoupper) || (upper(c) && !foldsunquotednamestolower) || c == '_';
+  };
   const auto digit = [](char c) { return c >= '0' && c <= '9'; };
   bool plain = !part.empty() && letter(part.front());
   for (char c : part) plain = plain && (letter(c) || digit(c));
   for (const std::string& word : ReservedWords) plain = plain && !SameText(word, part);
-  return plain ? std::string(part) : QuoteDDLName(part);
+  return plain ? std::string(part) : QuoteDDLNameAsOnePart(part);
+}
+
+std::string TVELDatabaseSettings::QuoteDDLNameAsOnePart(std::string_view part) const {
+  return QuoteScriptNamePart(part, DELIMITERDDLBEGIN, DELIMITERDDLEND);
 }
 
 std::string TVELDatabaseSettings::UnquoteDDLName(std::string_view name) const { return StripNameQuotes(name); }

@@ -260,8 +260,11 @@ public:
   // word. Which names a script writes bare is the model's decision.
   bool CanWriteNameBare(std::string_view part) const;
   // One name part without delimiters where the script reads it back so (a
-  // plain identifier that is no reserved word), else in the DDL delimiters.
+  // plain identifier that is no reserved word, in the case the server folds
+  // bare names to, if it folds them), else in the DDL delimiters.
   std::string QuoteDDLNameWhereNeeded(std::string_view part) const;
+  // One name part in the DDL delimiters, a dot or a quote in it kept as its own.
+  std::string QuoteDDLNameAsOnePart(std::string_view part) const;
   std::string UnquoteDDLName(std::string_view name) const;
   std::string QuoteDMLName(std::string_view name) const;
   std::string UnquoteDMLName(std::string_view name) const;

@@ -230,6 +230,20 @@ const std::vector<TMyScriptCase>& MyScriptCases() {
        {"  CREATE TEMPORARY TABLE tmp (x INT);\r\n  DROP TEMPORARY TABLE tmp;\r\nEND",
         "INSERT INTO t (a) SELECT 1 FROM DUAL WHERE 1 = 0;"},
        {}},
+      // The server keeps a body as the statement gave it; a literal inside
+      // keeps its tab too, and a label before BEGIN is part of the body.
+      {"routine and trigger bodies keep their tabs and the blanks that end their lines",
+       "CREATE TABLE t (a INT, b VARCHAR(20));\n"
+       "DELIMITER //\n"
+       "CREATE PROCEDURE p(IN x INT)\nBEGIN\n\tINSERT INTO t (a, b) VALUES (x, 'a\tb');   \n\tSELECT a FROM t;\t\nEND //\n"
+       "CREATE FUNCTION f(x INT) RETURNS INT DETERMINISTIC\nmain: BEGIN\n\tRETURN x + 1;  \nEND main //\n"
+       "CREATE TRIGGER t_bi BEFORE INSERT ON t FOR EACH ROW\nBEGIN\n\tIF NEW.a IS NULL THEN  \n\t\tSET NEW.a = 0;\n"
+       "\tEND IF;\nEND //\n"
+       "DELIMITER ;\n",
+       {"BEGIN\r\n\tINSERT INTO t (a, b) VALUES (x, 'a\tb');   \r\n\tSELECT a FROM t;\t\r\nEND",
+        "main: BEGIN\r\n\tRETURN x + 1;  \r\nEND main",
+        "\tIF NEW.a IS NULL THEN  \r\n\t\tSET NEW.a = 0;\r\n\tEND IF;\r\nEND"},
+       {}},
       {"display widths, float precision and prefix keys",
        "CREATE TABLE w (a INT(5), b INT(10) UNSIGNED, c TINYINT(1) UNSIGNED, d FLOAT(7,4), e SMALLINT(3) ZEROFILL,\n"
        "  f BIGINT, g DOUBLE(10,2), name VARCHAR(100), KEY k_name (name(10)), KEY k_two (a, name(20) DESC));\n",

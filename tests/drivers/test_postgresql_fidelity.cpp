@@ -387,6 +387,39 @@ TEST_F(PostgreSQLFidelity, ScriptIdentitiesAreCreatedAsWritten) {
   EXPECT_EQ(held, "a.id a 5 2,a.b d 1 1,a.c a 1 1,d.id a 10 1,d.e d -3 -1") << JoinLines(messages, false);
 }
 
+// A view a MySQL script named bare keeps the name written bare while the
+// target reads it back so; moved to PostgreSQL, which folds bare names to
+// lower case, a name with capitals goes in quotes, or the server would make
+// another view.
+TEST_F(PostgreSQLFidelity, ViewsNamedBareKeepTheirCaseOnAFoldingServer) {
+  const std::string dir = MakeTestTempDir();
+  const std::string file = dir + "/views.sql";
+  WriteBytes(file,
+             "CREATE TABLE Orders (Id int);\n"
+             "CREATE VIEW ActiveOrders AS SELECT 1 AS one;\n"
+             "CREATE VIEW plain_view AS SELECT 2 AS two;\n");
+  TVELDataDictionary script;
+  script.SetTargetDBMS("mysql8");
+  TStringList messages;
+  ImportSQLFile(script, nullptr, file, nullptr, &messages);
+  std::filesystem::remove_all(dir);
+  script.SetTargetDBMS("postgresql9");
+  std::string lines;
+  {
+    TPostgreSQLRestructure generator(&Connection);
+    script.SelectAllObjects();
+    ASSERT_TRUE(generator.GenerateCreateScript(&script, false)) << JoinLines(generator.Lines, false);
+    ASSERT_EQ(generator.ErrorCount, 0) << JoinLines(generator.Lines, false);
+    lines = JoinLines(generator.Lines, false);
+  }
+  if (!Connection.IsConnected()) Connection.Connect();
+  const std::string held = FirstColumnOf(
+      Connection,
+      "SELECT string_agg(relname, ',' ORDER BY relname COLLATE \"C\") FROM pg_class c JOIN pg_namespace n ON "
+      "n.oid = c.relnamespace WHERE n.nspname = 'public' AND c.relkind IN ('r', 'v')");
+  EXPECT_EQ(held, "ActiveOrders,Orders,plain_view") << lines << JoinLines(messages, false);
+}
+
 }  // namespace
 
 namespace {
@@ -574,6 +607,16 @@ INSTANTIATE_TEST_SUITE_P(
                        "CREATE TABLE c (id int) INHERITS (a) WITH (autovacuum_vacuum_scale_factor=0.05);"
                        "ALTER TABLE a ENABLE ROW LEVEL SECURITY;ALTER TABLE p ENABLE ROW LEVEL SECURITY;"
                        "ALTER TABLE c ENABLE ROW LEVEL SECURITY;ALTER TABLE c FORCE ROW LEVEL SECURITY;"},
+        // A default that takes a sequence's next value without being its
+        // column's own serial stays a default, whichever column owns the sequence.
+        TCatalogueCase{"nextval_defaults_of_other_sequences",
+                       "CREATE TABLE a_src (id serial PRIMARY KEY);"
+                       "CREATE TABLE b_user (id integer DEFAULT nextval('a_src_id_seq'::regclass) NOT NULL);"
+                       "CREATE SEQUENCE inv_seq;CREATE SEQUENCE \"Mixed_Seq\";"
+                       "CREATE TABLE c_inv (no text DEFAULT ('INV-' || nextval('inv_seq')), "
+                       "m bigint DEFAULT nextval('\"Mixed_Seq\"'), k bigint DEFAULT nextval('inv_seq'));"
+                       "ALTER SEQUENCE inv_seq OWNED BY c_inv.no;"
+                       "CREATE SEQUENCE loose;CREATE TABLE d_owner (n bigint);ALTER SEQUENCE loose OWNED BY d_owner.n;"},
         TCatalogueCase{"names_differing_by_case",
                        "CREATE TABLE \"Item\" (id int PRIMARY KEY, n int);CREATE TABLE item (code text PRIMARY KEY, "
                        "m int);CREATE INDEX item_n ON \"Item\" (n);CREATE INDEX item_m ON item (m);"}),

@@ -405,6 +405,22 @@ inline const std::vector<TPgScriptCase>& PgScriptCases() {
        {},
        {"\"child\"\r\n(\r\n  \"id\" BIGSERIAL", "\"s\".\"kid\"\r\n(\r\n  \"Id\" SERIAL"},
        {}},
+      // A default naming the next value of a sequence the model holds is
+      // that sequence's numbering; one whose sequence the model lacks (a
+      // serial's own, made by another table) or that does more than take
+      // the next value stays as written.
+      {"nextval defaults are kept whether or not the model holds their sequence",
+       "CREATE TABLE a_src (id serial PRIMARY KEY);\n"
+       "CREATE TABLE b_user (id integer DEFAULT nextval('a_src_id_seq'::regclass) NOT NULL, n int);\n"
+       "CREATE SEQUENCE inv_seq;\nCREATE SEQUENCE \"Mixed_Seq\";\n"
+       "CREATE TABLE c_inv (no text DEFAULT ('INV-' || nextval('inv_seq')::text), k bigint DEFAULT nextval('inv_seq'),\n"
+       "  m bigint DEFAULT nextval('\"Mixed_Seq\"'::regclass));\n"
+       "CREATE TABLE d_later (id int NOT NULL);\n"
+       "ALTER TABLE ONLY d_later ALTER COLUMN id SET DEFAULT nextval('a_src_id_seq'::regclass);\n",
+       {"\"id\" INTEGER DEFAULT nextval('a_src_id_seq'::regclass) NOT NULL", "'INV-' || nextval('inv_seq')::text"},
+       {"Sequence \"inv_seq\" associated with attribute \"k\"."},
+       {},
+       {}},
       {"generated columns of several lines and arrays of types of several words",
        "CREATE TABLE t (a text, b text GENERATED ALWAYS AS (\nCASE\n    WHEN (a IS NULL) THEN 'none'::text\n"
        "    ELSE a\nEND) STORED, c character varying[], d character varying(5)[], e bit(4), f bit varying[]);\n"

@@ -115,6 +115,42 @@ TEST(DefinitionQueries, QuotesIdentifiersWithTheDelimiterKeys) {
   EXPECT_EQ(none.QuoteDMLName("\"a b\""), "a b");
 }
 
+// A name goes bare only where the server reads the same name back: one
+// that folds bare names takes only letters of the case it folds them to.
+TEST(DefinitionQueries, NamesGoBareOnlyWhereTheServerReadsThemBackAsWritten) {
+  enum class Fold { None, Lower, Upper };
+  struct Case {
+    Fold fold;
+    const char* name;
+    const char* written;
+  };
+  const Case cases[] = {
+      {Fold::None, "Orders", "Orders"},
+      {Fold::None, "order_items2", "order_items2"},
+      {Fold::None, "select", "\"select\""},
+      {Fold::None, "2nd", "\"2nd\""},
+      {Fold::Lower, "orders", "orders"},
+      {Fold::Lower, "_x1", "_x1"},
+      {Fold::Lower, "Orders", "\"Orders\""},
+      {Fold::Lower, "ORDERS", "\"ORDERS\""},
+      {Fold::Lower, "a b", "\"a b\""},
+      {Fold::Lower, "a.b", "\"a.b\""},
+      {Fold::Lower, "grün", "\"grün\""},
+      {Fold::Lower, "Select", "\"Select\""},
+      {Fold::Upper, "ORDERS", "ORDERS"},
+      {Fold::Upper, "Orders", "\"Orders\""},
+  };
+  for (const Case& c : cases) {
+    TVELDatabaseSettings s;
+    s.DELIMITERDDLBEGIN = "\"";
+    s.DELIMITERDDLEND = "\"";
+    s.ReservedWords = {"SELECT"};
+    s.foldsunquotednamestolower = c.fold == Fold::Lower;
+    s.foldsunquotednamestoupper = c.fold == Fold::Upper;
+    EXPECT_EQ(s.QuoteDDLNameWhereNeeded(c.name), c.written) << c.name << " fold " << static_cast<int>(c.fold);
+  }
+}
+
 TEST(DefinitionQueries, CapabilityQuestionsCombineTheirFlags) {
   using F = bool TVELDatabaseSettings::*;
   struct Case { F flag; bool checkNames, options, comments; };

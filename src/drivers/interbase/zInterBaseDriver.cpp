@@ -1131,40 +1131,13 @@ std::string ScanFirebirdScript(std::string_view text, std::vector<TBodySpan>* bo
 std::string StripFirebirdCommentsOutsideBodies(std::string_view text) { return ScanFirebirdScript(text, nullptr); }
 
 void TInterBaseScript::RememberAsWritten(std::string_view text) {
-  bodiesAsWritten_.clear();
   std::vector<TBodySpan> spans;
   const std::string scanned = ScanFirebirdScript(text, &spans);
-  for (const auto& [at, length] : spans) {
-    const std::string_view body = std::string_view(scanned).substr(at, length);
-    std::string prepared = PreparedLiteral(body);
-    if (prepared != body) bodiesAsWritten_.emplace(std::move(prepared), std::string(body));
-  }
+  RememberBodiesAsWritten(scanned, spans);
 }
 
 void TInterBaseScript::PreprocessScript() {
   std::vector<TBodySpan> spans;
-  std::string text = ScanFirebirdScript(WorkTextAsText(), &spans);
-  // The server records a routine's source as the statement gives it, tabs
-  // and blanks at line ends included, and the statement split would trim
-  // those: each body goes into the strings table whole, as written, before
-  // the literals are cut (a literal inside it is part of it), and the
-  // statement holds its reference.
-  if (!spans.empty()) {
-    std::string out;
-    out.reserve(text.size());
-    std::size_t copied = 0;
-    for (const auto& [at, length] : spans) {
-      out.append(text, copied, at - copied);
-      const std::string_view body = std::string_view(text).substr(at, length);
-      const auto written = bodiesAsWritten_.find(body);
-      const std::string_view kept = written == bodiesAsWritten_.end() ? body : std::string_view(written->second);
-      out += "%s" + std::to_string(StringsTable.size()) + "%";
-      StringsTable.push_back(ReplaceAllIgnoringCase(kept, "\r\n", "#13#10"));
-      copied = at + length;
-    }
-    out.append(text, copied, std::string::npos);
-    text = std::move(out);
-  }
-  bodiesAsWritten_.clear();
-  TakeWorkText(std::move(text));
+  const std::string text = ScanFirebirdScript(WorkTextAsText(), &spans);
+  TakeWorkText(spans.empty() ? text : WithBodiesAsWritten(text, spans, true));
 }

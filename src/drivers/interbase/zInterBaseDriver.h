@@ -144,12 +144,6 @@ public:
 
 protected:
   void RememberAsWritten(std::string_view text) override;
-
-private:
-  // The bodies written with tabs or line breaks other than CR LF, by the
-  // form the preparation gives them: each goes into the strings table as
-  // written.
-  std::map<std::string, std::string, std::less<>> bodiesAsWritten_;
 };
 
 // The text with its comments stripped but those inside the body (after the

@@ -3,6 +3,7 @@
 #include <mysql.h>
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <unordered_set>
@@ -329,15 +330,32 @@ std::string MySQLOpenVersionedComments(std::string_view text) {
   return out;
 }
 
-void TMySQLScript::PreprocessScript() {
-  // MySQL knows "#" comments but neither "//" nor braces: "//" is a common
-  // DELIMITER, and a trigger body after "DELIMITER //" ends with it. What a
-  // dump wraps in versioned comments (/*!50001 CREATE VIEW ... */) is the
-  // statement every server of that version or later runs.
+namespace {
+
+// MySQL knows "#" comments but neither "//" nor braces: "//" is a common
+// DELIMITER, and a trigger body after "DELIMITER //" ends with it. What a
+// dump wraps in versioned comments (/*!50001 CREATE VIEW ... */) is the
+// statement every server of that version or later runs.
+std::string MySQLScriptWithoutComments(std::string_view text) {
   TSQLCommentSyntax syntax;
   syntax.BraceBlocks = false;
   syntax.SlashLineComments = false;
-  SetWorkText(StripSQLComments(MySQLOpenVersionedComments(WorkTextAsText()), "'", "'", "\\", syntax));
+  return StripSQLComments(MySQLOpenVersionedComments(text), "'", "'", "\\", syntax);
+}
+
+}  // namespace
+
+void TMySQLScript::RememberAsWritten(std::string_view text) {
+  const std::string stripped = MySQLScriptWithoutComments(text);
+  RememberBodiesAsWritten(stripped, MySQLRoutineBodySpans(stripped));
+}
+
+void TMySQLScript::PreprocessScript() {
+  std::string text = MySQLScriptWithoutComments(WorkTextAsText());
+  // Only a body written otherwise than the preparation leaves it goes
+  // aside; the others are read as before.
+  text = WithBodiesAsWritten(text, MySQLRoutineBodySpans(text), false);
+  SetWorkText(text);
 }
 
 namespace {
@@ -363,13 +381,13 @@ std::string DelimiterCommand(std::string_view code) {
 
 }  // namespace
 
-std::vector<std::string> SplitMySQLStatements(std::string_view text) {
-  std::vector<std::string> statements;
+std::vector<std::pair<std::size_t, std::size_t>> MySQLStatementSpans(std::string_view text) {
+  std::vector<std::pair<std::size_t, std::size_t>> statements;
   std::string delimiter = ";";
   std::size_t start = 0;
   const auto emit = [&](std::size_t end) {
-    std::string statement = TrimBlanksAndBreaks(text.substr(start, end - start));
-    if (!statement.empty()) statements.push_back(std::move(statement));
+    const std::string_view statement = TrimBlanksAndBreaksView(text.substr(start, end - start));
+    if (!statement.empty()) statements.emplace_back(statement.data() - text.data(), statement.size());
   };
   TSQLCommentSyntax syntax;
   syntax.BraceBlocks = false;
@@ -401,6 +419,77 @@ std::vector<std::string> SplitMySQLStatements(std::string_view text) {
   }
   emit(text.size());
   return statements;
+}
+
+std::vector<std::string> SplitMySQLStatements(std::string_view text) {
+  std::vector<std::string> statements;
+  for (const auto& [at, length] : MySQLStatementSpans(text)) statements.emplace_back(text.substr(at, length));
+  return statements;
+}
+
+namespace {
+
+// Where the BEGIN ... END body of a CREATE PROCEDURE, FUNCTION or TRIGGER
+// statement begins (its label, if it has one), else npos. The kind is one
+// of the statement's first words (after OR REPLACE, a DEFINER, AGGREGATE);
+// the body's BEGIN is the first outside parentheses after it.
+std::size_t MySQLBodyBegin(std::string_view statement) {
+  TSQLCommentSyntax syntax;
+  syntax.BraceBlocks = false;
+  syntax.SlashLineComments = false;
+  syntax.HashLineComments = true;
+  const std::vector<TSQLLiteralKind> kinds = {{'\'', '\'', '\\'}, {'"', '"', '\\'}, {'`', '`', '`'}};
+  TSQLCommentScanner scanner(statement, kinds, syntax);
+  TSQLSpan span;
+  int words = 0, parens = 0;
+  bool routine = false;
+  while (scanner.Next(span)) {
+    if (span.Kind != TSQLSpanKind::Code) continue;
+    const std::string_view piece = statement.substr(span.Begin, span.Length);
+    for (std::size_t i = 0; i < piece.size();) {
+      const auto wordChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$'; };
+      if (!wordChar(piece[i])) {
+        if (piece[i] == '(') ++parens;
+        if (piece[i] == ')') --parens;
+        ++i;
+        continue;
+      }
+      std::size_t end = i;
+      while (end < piece.size() && wordChar(piece[end])) ++end;
+      const std::string_view word = piece.substr(i, end - i);
+      ++words;
+      if (words == 1 && !SameText(word, "CREATE")) return std::string_view::npos;
+      if (!routine) {
+        for (std::string_view other : {"TABLE", "VIEW", "INDEX", "EVENT", "DATABASE", "SCHEMA", "USER", "SEQUENCE"})
+          if (SameText(word, other)) return std::string_view::npos;
+        routine = SameText(word, "PROCEDURE") || SameText(word, "FUNCTION") || SameText(word, "TRIGGER");
+        if (!routine && words >= 8) return std::string_view::npos;
+      } else if (parens == 0 && SameText(word, "BEGIN")) {
+        std::size_t begin = span.Begin + i;
+        // A label ("main: BEGIN") is part of the body the server keeps.
+        const std::string_view before = TrimBlanksAndBreaksView(statement.substr(0, begin));
+        if (before.ends_with(':')) {
+          std::size_t label = before.size() - 1;
+          while (label > 0 && (wordChar(before[label - 1]) || before[label - 1] == '`')) --label;
+          if (label < before.size() - 1) begin = label;
+        }
+        return begin;
+      }
+      i = end;
+    }
+  }
+  return std::string_view::npos;
+}
+
+}  // namespace
+
+std::vector<std::pair<std::size_t, std::size_t>> MySQLRoutineBodySpans(std::string_view text) {
+  std::vector<std::pair<std::size_t, std::size_t>> bodies;
+  for (const auto& [at, length] : MySQLStatementSpans(text)) {
+    const std::size_t begin = MySQLBodyBegin(text.substr(at, length));
+    if (begin != std::string_view::npos) bodies.emplace_back(at + begin, length - begin);
+  }
+  return bodies;
 }
 
 void TMySQLConnection::ExecSQL(std::string_view statement) {

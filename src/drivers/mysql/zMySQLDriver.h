@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "dbaccess/zDBDrivers.h"
@@ -85,6 +86,9 @@ public:
   void SplitStatements() override;
 
 protected:
+  // A routine's or trigger's BEGIN ... END body keeps its tabs and the
+  // blanks that end its lines, as the server records it.
+  void RememberAsWritten(std::string_view text) override;
   // A back-quoted name is set aside whole, as a quoted literal is: it may
   // hold blanks and line breaks, which the statement parsers cut at.
   std::array<TSQLLiteralKind, 3> LiteralKinds() const override {
@@ -98,6 +102,12 @@ protected:
 // for what follows and is no statement itself. Each statement is trimmed;
 // empty ones are left out.
 std::vector<std::string> SplitMySQLStatements(std::string_view text);
+// The same statements as (begin, length) in the text.
+std::vector<std::pair<std::size_t, std::size_t>> MySQLStatementSpans(std::string_view text);
+// (begin, length) of each BEGIN ... END body of a procedure, function or
+// trigger in a script text without comments: from its BEGIN (or its label)
+// to the end of its statement.
+std::vector<std::pair<std::size_t, std::size_t>> MySQLRoutineBodySpans(std::string_view text);
 // The text with each versioned comment (/*!50001 ... */, MariaDB's
 // /*M!100100 ... */) replaced by its content between blanks, unless its
 // version is beyond any server's.

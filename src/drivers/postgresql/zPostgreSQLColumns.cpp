@@ -392,6 +392,11 @@ TVELAttribute* TPostgreSQLConnection::AddColumnFromRow(TVELEntity* entity, TDBQu
     const std::string options = query.FieldAsStringByName("pf_options");
     const std::string statistics = query.FieldAsStringByName("pf_statistics");
     const std::string column = query.FieldAsStringByName("pf_quotedname");
+    // A sequence the column owns without being numbered by it is a sequence
+    // of the model's own; the ownership (the sequence goes with the column)
+    // is set once both are there.
+    const std::string owned = query.FieldAsStringByName("pf_ownedsequence");
+    if (!owned.empty()) AppendEndTableStatement(*entity, "ALTER SEQUENCE " + owned + " OWNED BY %tablename%." + column + ";");
     if (!options.empty())
       AppendEndTableStatement(*entity, "ALTER TABLE ONLY %tablename% ALTER COLUMN " + column + " SET (" + options + ");");
     if (!statistics.empty())

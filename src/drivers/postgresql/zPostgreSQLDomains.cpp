@@ -14,12 +14,16 @@
 namespace {
 
 // The sequence of an identity column, and one a column owns and is numbered
-// by (see kOwnSequence): the column, read as auto-numbered, makes it again.
+// by, its default being the sequence's next value alone (see kOwnSequence):
+// the column, read as auto-numbered, makes it again. A sequence whose owner
+// column's default does more is a sequence of its own, which that default
+// and others name.
 const char* const kNotColumnSequence =
     "NOT EXISTS (SELECT 1 FROM pg_depend sd LEFT OUTER JOIN pg_attrdef sdd ON sdd.adrelid = sd.refobjid AND sdd.adnum "
     "= sd.refobjsubid WHERE sd.classid = 'pg_class'::regclass AND sd.objid = c.oid AND sd.refclassid = "
     "'pg_class'::regclass AND sd.refobjsubid > 0 AND (sd.deptype = 'i' OR (sd.deptype = 'a' AND sdd.adbin IS NOT "
-    "NULL)))";
+    "NULL AND pg_get_expr(sdd.adbin, sdd.adrelid) = 'nextval(' || quote_literal(c.oid::regclass::text) || "
+    "'::regclass)')))";
 
 
 }  // namespace

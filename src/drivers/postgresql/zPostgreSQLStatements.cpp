@@ -26,9 +26,12 @@ const char* const kColumnSequenceSource =
     "dp.refobjid, dp.refobjsubid, dp.objid) sq ON sq.refobjid = c.oid AND sq.refobjsubid = a.attnum";
 
 // The sequence a serial column owns, NULL for any other column (identity
-// columns have no default).
+// columns have no default). The column's default must be that sequence's
+// next value and nothing else: any other default ('INV-' || nextval(...),
+// another sequence's nextval) is the column's own text, kept as written.
 const char* const kOwnSequence =
-    "(CASE WHEN a.attidentity = '' AND d.adbin IS NOT NULL AND sq.deptype = 'a' THEN sq.seqoid END)";
+    "(CASE WHEN a.attidentity = '' AND d.adbin IS NOT NULL AND sq.deptype = 'a' AND pg_get_expr(d.adbin, "
+    "d.adrelid) = 'nextval(' || quote_literal(sq.seqoid::regclass::text) || '::regclass)' THEN sq.seqoid END)";
 
 // The start or increment of the sequence that numbers an identity or serial
 // column (NULL for any other column, and for a value the model's 32-bit seed
@@ -73,7 +76,10 @@ std::string ColumnList(int serverVersion) {
          "'.' || quote_ident(co.collname) FROM pg_collation co INNER JOIN pg_namespace cn ON cn.oid = "
          "co.collnamespace WHERE co.oid = a.attcollation) END AS pf_collation, array_to_string(a.attoptions, ', ') AS "
          "pf_options, CASE WHEN a.attstattarget > 0 THEN a.attstattarget END AS pf_statistics, quote_ident(a.attname) "
-         "AS pf_quotedname, c.relname AS pf_tablename, a.atttypid AS pf_typeoid, a.atttypmod AS pf_typmod";
+         "AS pf_quotedname, c.relname AS pf_tablename, a.atttypid AS pf_typeoid, a.atttypmod AS pf_typmod, CASE WHEN "
+         "a.attidentity = '' AND sq.deptype = 'a' AND " + kOwnSequence +
+         " IS NULL THEN (SELECT quote_ident(sn.nspname) FROM pg_namespace sn WHERE sn.oid = sq.seqnamespace) || '.' "
+         "|| quote_ident(sq.seqname) END AS pf_ownedsequence";
 }
 const std::string kColumnSource =
     std::string(" FROM pg_attribute a INNER JOIN pg_class c ON a.attrelid = c.oid INNER JOIN pg_type t ON a.atttypid "
