@@ -296,6 +296,15 @@ void TDBDataSet::SetFieldValue(TDBField* field, const TDBValue& value) {
     if (fields_[i].get() == field && i < rows_[row_].size()) rows_[row_][i] = value;
 }
 
+std::vector<TDBRow> TDBDataSet::TakeRows() {
+  std::vector<TDBRow> rows = borrowed_ != nullptr ? *borrowed_ : std::move(rows_);
+  rows_.clear();
+  borrowed_ = nullptr;
+  row_ = 0;
+  LoadRow();
+  return rows;
+}
+
 void TDBDataSet::SetResult(std::vector<TDBFieldDef> columns, std::vector<TDBRow> rows) {
   fields_.clear();
   for (TDBFieldDef& c : columns) fields_.push_back(std::make_unique<TDBField>(std::move(c.Name), c.DataType));

@@ -186,6 +186,11 @@ public:
   uint64_t FieldsVersion() const { return fieldsVersion_; }
   // Writes the field's value into the current row too.
   void SetFieldValue(TDBField* field, const TDBValue& value);
+  // Every row of the result, handed over whole (moved where the data set
+  // holds them, copied where it reads rows it borrowed); the data set is
+  // then past its end. A reader that keeps all rows takes them so rather
+  // than copying each field of each row as it steps through.
+  std::vector<TDBRow> TakeRows();
 
 protected:
   virtual void DoOpen() {}

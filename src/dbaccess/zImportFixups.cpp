@@ -234,7 +234,8 @@ void StoreCatalogueNames(TVELDataDictionary& model, int from) {
     if (auto* entity = dynamic_cast<TVELEntity*>(object)) {
       StoreCatalogueName(entity->PKConstraint.get());
       for (TVELAttribute* attribute : entity->Attributes) {
-        StoreCatalogueName(attribute);
+        // Column names come as the model keeps them: a blank at an end
+        // could not reach here otherwise (a name set loses it).
         StoreCatalogueName(attribute->NotNullConstraint.Existing());
         StoreCatalogueName(attribute->DefaultConstraint.Existing());
         StoreCatalogueName(attribute->CheckConstraint.Existing());

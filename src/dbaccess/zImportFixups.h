@@ -42,7 +42,9 @@ std::string ReplaceProcedureHeader(const TVELProcedure& procedure, std::string_v
 
 // Names a catalogue gave as their own text brought to the model's form
 // (NameAsStored), once the import looks nothing up by that text any more:
-// the model's objects from position "from" on and their children.
+// the model's objects from position "from" on and their children. Column
+// names are the reader's to give in the model's form: one with a blank at
+// an end would have lost it when it was set.
 void StoreCatalogueNames(TVELDataDictionary& model, int from);
 
 // A schema's comment, which the model has no object to hold: kept as a

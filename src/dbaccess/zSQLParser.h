@@ -366,6 +366,12 @@ std::string CreatedKind(TTokenView tokens);
 // The short form for a type text of a catalogue: name, length, precision,
 // items, auto-number with seed and increment, unsigned and zero-fill.
 void ParseDataTypeText(std::string_view text, TVELDataType& dataType);
+// A column's type that a catalogue gives in pieces rather than as text,
+// stored as ParseDataType stores the same declaration read from a script:
+// typeName as that reads it (upper-cased words, a synonym or the list's
+// name), arrayOptions the brackets after it, length "0" for none.
+void StoreDataTypePieces(TVELDataType& dataType, std::string_view typeName, std::string_view arrayOptions,
+                         std::string_view length, int32_t precision);
 
 // The affinity SQLite gives a declared type (INTEGER, TEXT, BLOB, REAL or
 // NUMERIC), by its rules in their order; BLOB for none.

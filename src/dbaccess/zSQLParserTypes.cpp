@@ -617,6 +617,16 @@ void ParseDataTypeText(std::string_view text, TVELDataType& dataType) {
   StoreClause(clause, dataType, false, false);
 }
 
+void StoreDataTypePieces(TVELDataType& dataType, std::string_view typeName, std::string_view arrayOptions,
+                         std::string_view length, int32_t precision) {
+  TTypeClause clause;
+  clause.TypeName = typeName;
+  clause.ArrayOptions = arrayOptions;
+  clause.Length = length;
+  clause.Precision = precision;
+  StoreClause(clause, dataType, true, true);
+}
+
 std::string_view DeclaredTypeAffinity(std::string_view declared) {
   if (IsBlankText(declared)) return "BLOB";
   const std::string upper = UpperCase(declared);

@@ -217,9 +217,9 @@ TEST_F(PostgreSQLRepeatImport, AFailingCatalogueStatementLosesNoObjectSilently) 
   const std::vector<std::string> whole = ImportedObjects();
   ASSERT_EQ(whole.size(), 5u);
 
-  const std::string numbers = "a.attnum, a.attname FROM pg_attribute";  // every table's column numbers
-  const std::string oneNumber = "SELECT attname, attnum, c.relname";    // one column's number
-  const std::string columns = "c.relname AS pf_table, a.attname";        // every table's columns
+  const std::string numbers = "SELECT n.nspname, c.relname, a.attnum, ";  // every table's column numbers
+  const std::string oneNumber = " AS attname, attnum, c.relname";          // one column's number
+  const std::string columns = "c.relname AS pf_table, CASE WHEN ascii(a.attname)";  // every table's columns
   const std::string tableColumns = "as re_columnname";                   // a table's columns
   struct TCase {
     const char* Name;

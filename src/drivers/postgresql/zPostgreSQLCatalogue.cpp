@@ -55,6 +55,7 @@ void TPostgreSQLConnection::BeforeReverseEngineer() {
   typeNames_.clear();
   serverVersion_ = -1;
   allTables_.clear();
+  revEngStatements_.clear();
   importing_ = true;
   // The catalogue statements join many small tables, and their cost
   // estimate passes the point where the server compiles a statement before
@@ -70,6 +71,7 @@ void TPostgreSQLConnection::BeforeReverseEngineer() {
 void TPostgreSQLConnection::AfterReverseEngineer() {
   importing_ = false;
   allTables_.clear();
+  revEngStatements_.clear();
   try {
     if (IsConnected() && ServerVersion() >= 110000) ExecCommand("RESET jit");
   } catch (const std::exception&) {
@@ -85,15 +87,27 @@ const TPostgreSQLConnection::TAllTablesRows* TPostgreSQLConnection::AllTablesRow
     if (statement.empty()) return nullptr;
     try {
       const std::unique_ptr<TDBQuery> query = OpenCatalogue(statement);
-      for (const auto& field : query->Fields()) rows.Columns.push_back({field->Name, field->DataType});
-      for (; !query->Eof(); query->Next()) {
-        std::vector<TDBRow>& table =
-            rows.ByTable[query->FieldAsStringByName("pf_schema") + '\0' + query->FieldAsStringByName("pf_table")];
-        // The values move: the next row loads every field anew.
-        TDBRow row;
-        row.reserve(query->Fields().size());
-        for (const auto& field : query->Fields()) row.push_back(std::move(field->Value));
-        table.push_back(std::move(row));
+      std::size_t schemaAt = std::string::npos, tableAt = std::string::npos;
+      for (std::size_t i = 0; i < query->Fields().size(); ++i) {
+        const TDBField& field = *query->Fields()[i];
+        rows.Columns.push_back({field.Name, field.DataType});
+        if (SameText(field.Name, "pf_schema")) schemaAt = i;
+        if (SameText(field.Name, "pf_table")) tableAt = i;
+      }
+      // The rows move to their tables whole: stepping through them would
+      // copy every field of every row once more.
+      std::vector<TDBRow> all = query->DataSet != nullptr ? query->DataSet->TakeRows() : std::vector<TDBRow>();
+      std::string key;
+      std::vector<TDBRow>* table = nullptr;
+      for (TDBRow& row : all) {
+        auto text = [&row](std::size_t at) { return at < row.size() ? row[at].AsString() : std::string(); };
+        std::string rowKey = text(schemaAt) + '\0' + text(tableAt);
+        // Most statements give a table's rows one after another.
+        if (table == nullptr || rowKey != key) {
+          key = std::move(rowKey);
+          table = &rows.ByTable[key];
+        }
+        table->push_back(std::move(row));
       }
       rows.Usable = true;
     } catch (const std::exception& e) {
@@ -112,8 +126,13 @@ const TPostgreSQLConnection::TAllTablesRows* TPostgreSQLConnection::AllTablesRow
 
 std::unique_ptr<TDBQuery> TPostgreSQLConnection::TableRows(TRevEngQueryKind kind, const TVELEntity& entity,
                                                            const std::string& statement) {
+  return TableRows(kind, entity, [&statement] { return statement; });
+}
+
+std::unique_ptr<TDBQuery> TPostgreSQLConnection::TableRows(TRevEngQueryKind kind, const TVELEntity& entity,
+                                                           const std::function<std::string()>& statement) {
   const TAllTablesRows* rows = AllTablesRows(kind);
-  if (rows == nullptr) return OpenCatalogue(statement);
+  if (rows == nullptr) return OpenCatalogue(statement());
   static const std::vector<TDBRow> kNone;
   const auto found = rows->ByTable.find(entity.Schema + '\0' + entity.GetName());
   std::unique_ptr<TDBQuery> query = CreateQuery();

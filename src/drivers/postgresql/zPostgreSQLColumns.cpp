@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "dbaccess/zSQLParser.h"
 #include "dbaccess/zSQLParserTokens.h"
 #include "drivers/postgresql/zPostgreSQLDriver.h"
 #include "model/zAttribute.h"
@@ -149,7 +150,115 @@ std::string CharacterInLists(std::string text) {
   return text;
 }
 
+// How a built-in type's typmod reads, as the server's own typmod output
+// functions write it.
+enum class TPgTypmodKind {
+  None,       // no typmod: any given one goes to the text path
+  Length,     // character and character varying: typmod - 4 characters
+  Numeric,    // precision and scale packed in typmod - 4
+  Precision,  // time and timestamp: fractional digits, 0 kept as written
+  Bits        // bit and bit varying: the typmod itself
+};
+
+// The server's own types (their oids are fixed in every release) in the
+// words the type reader takes from format_type's text: the special names
+// format_type gives, upper-cased, the zoned ones in the type list's short
+// names (PostgreSQLScriptType). A type absent here, or given a typmod its
+// kind does not read, is read from the text.
+struct TPgBuiltInType {
+  int64_t Oid;
+  int64_t ArrayOid;
+  std::string_view Name;         // with a typmod (or the only name)
+  std::string_view NameWithout;  // without one; empty: the text path
+  TPgTypmodKind Typmod;
+};
+
+constexpr TPgBuiltInType kPgBuiltInTypes[] = {
+    {16, 1000, "BOOLEAN", "BOOLEAN", TPgTypmodKind::None},
+    {17, 1001, "BYTEA", "BYTEA", TPgTypmodKind::None},
+    {20, 1016, "BIGINT", "BIGINT", TPgTypmodKind::None},
+    {21, 1005, "SMALLINT", "SMALLINT", TPgTypmodKind::None},
+    {23, 1007, "INTEGER", "INTEGER", TPgTypmodKind::None},
+    {25, 1009, "TEXT", "TEXT", TPgTypmodKind::None},
+    {114, 199, "JSON", "JSON", TPgTypmodKind::None},
+    {142, 143, "XML", "XML", TPgTypmodKind::None},
+    {700, 1021, "REAL", "REAL", TPgTypmodKind::None},
+    {701, 1022, "DOUBLE PRECISION", "DOUBLE PRECISION", TPgTypmodKind::None},
+    {790, 791, "MONEY", "MONEY", TPgTypmodKind::None},
+    // bpchar without a typmod is no CHARACTER, which means CHARACTER(1).
+    {1042, 1014, "CHARACTER", "BPCHAR", TPgTypmodKind::Length},
+    {1043, 1015, "CHARACTER VARYING", "CHARACTER VARYING", TPgTypmodKind::Length},
+    {1082, 1182, "DATE", "DATE", TPgTypmodKind::None},
+    {1083, 1183, "TIME", "TIME", TPgTypmodKind::Precision},
+    {1114, 1115, "TIMESTAMP", "TIMESTAMP", TPgTypmodKind::Precision},
+    {1184, 1185, "TIMESTAMPTZ", "TIMESTAMPTZ", TPgTypmodKind::Precision},
+    {1266, 1270, "TIMETZ", "TIMETZ", TPgTypmodKind::Precision},
+    // A typmod of an interval holds its fields, which are kept as written.
+    {1186, 1187, "INTERVAL", "INTERVAL", TPgTypmodKind::None},
+    // bit without a typmod is written quoted ("bit"), no BIT(1).
+    {1560, 1561, "BIT", "", TPgTypmodKind::Bits},
+    {1562, 1563, "BIT VARYING", "BIT VARYING", TPgTypmodKind::Bits},
+    {1700, 1231, "NUMERIC", "NUMERIC", TPgTypmodKind::Numeric},
+    {2950, 2951, "UUID", "UUID", TPgTypmodKind::None},
+    {3614, 3643, "TSVECTOR", "TSVECTOR", TPgTypmodKind::None},
+    {3615, 3645, "TSQUERY", "TSQUERY", TPgTypmodKind::None},
+    {3802, 3807, "JSONB", "JSONB", TPgTypmodKind::None},
+};
+
+// The length and precision a typmod gives; false where the text path
+// reads it otherwise.
+bool ReadPgTypmod(TPgTypmodKind kind, int32_t typmod, std::string& length, int32_t& precision) {
+  constexpr int32_t kHeader = 4;  // the typmod counts a varlena header
+  switch (kind) {
+    case TPgTypmodKind::None:
+      return false;
+    case TPgTypmodKind::Length:
+      if (typmod < kHeader) return false;
+      length = std::to_string(typmod - kHeader);
+      return true;
+    case TPgTypmodKind::Numeric: {
+      if (typmod < kHeader) return false;
+      const int32_t digits = ((typmod - kHeader) >> 16) & 0xffff;
+      // The scale is 11 bits with a sign since servers 15; a negative one,
+      // or one past the precision, is read from the text.
+      const int32_t scale = (((typmod - kHeader) & 0x7ff) ^ 1024) - 1024;
+      if (scale < 0 || scale > digits) return false;
+      length = std::to_string(digits);
+      precision = scale;
+      return true;
+    }
+    case TPgTypmodKind::Precision:
+      // timestamp(0) is kept as written: a length of 0 reads as none.
+      if (typmod <= 0) return false;
+      length = std::to_string(typmod);
+      return true;
+    case TPgTypmodKind::Bits:
+      if (typmod <= 0) return false;
+      length = std::to_string(typmod);
+      return true;
+  }
+  return false;
+}
+
 }  // namespace
+
+bool SetPostgreSQLBuiltInType(TVELDataType& dataType, int64_t typeOid, int32_t typmod) {
+  for (const TPgBuiltInType& type : kPgBuiltInTypes) {
+    const bool array = typeOid == type.ArrayOid;
+    if (typeOid != type.Oid && !array) continue;
+    std::string length = "0";
+    int32_t precision = 0;
+    std::string_view name = type.NameWithout;
+    if (typmod >= 0) {
+      if (!ReadPgTypmod(type.Typmod, typmod, length, precision)) return false;
+      name = type.Name;
+    }
+    if (name.empty()) return false;
+    StoreDataTypePieces(dataType, name, array ? "[]" : "", length, precision);
+    return true;
+  }
+  return false;
+}
 
 std::string PostgreSQLScriptType(std::string_view formatted) {
   // The type list names the zoned types by their short names; its reader
@@ -210,7 +319,15 @@ void TPostgreSQLConnection::RevEngColumns(TVELEntity* entity) {
 }
 
 TVELAttribute* TPostgreSQLConnection::AddColumnFromRow(TVELEntity* entity, TDBQuery& query) {
+  // The row's type fields, for SetDataTypeFromScript (the base reads the
+  // row's other fields between).
+  const TDBField* typeOid = query.FieldByName("pf_typeoid");
+  const TDBField* typmod = query.FieldByName("pf_typmod");
+  columnType_ = {};
+  if (typeOid != nullptr && typmod != nullptr && typeOid->Value.IsInteger() && typmod->Value.IsInteger())
+    columnType_ = {true, typeOid->Value.AsInteger(), static_cast<int32_t>(typmod->Value.AsInteger())};
   TVELAttribute* attribute = TDBConnection::AddColumnFromRow(entity, query);
+  columnType_ = {};
   // The type's text has one pair of brackets whatever the declaration had;
   // the column keeps the declared dimensions.
   const int dimensions = std::atoi(query.FieldAsStringByName("pf_dimensions").c_str());
@@ -236,7 +353,7 @@ TVELAttribute* TPostgreSQLConnection::AddColumnFromRow(TVELEntity* entity, TDBQu
   const std::string serialSequence = query.FieldAsStringByName("pf_serialsequence");
   const bool serial = attribute != nullptr && !serialSequence.empty() &&
                       serialSequence == SerialSequenceName(query.FieldAsStringByName("pf_tablename"),
-                                                           query.FieldAsStringByName("re_columnname")) &&
+                                                           query.FieldAsStringByName("pf_columnname")) &&
                       attribute->GetDomain() == nullptr &&
                       (SameText(attribute->DataType->DataType, "SMALLINT") ||
                        SameText(attribute->DataType->DataType, "INTEGER") ||
@@ -285,6 +402,15 @@ TVELAttribute* TPostgreSQLConnection::AddColumnFromRow(TVELEntity* entity, TDBQu
 }
 
 void TPostgreSQLConnection::SetDataTypeFromScript(TVELDatabaseObject* object, std::string_view typeText) {
+  // A column of one of the server's own types is read from the catalogue's
+  // numbers: reading each column's text again costs most of an import. Any
+  // other type is read from its text, which names domains, enums and other
+  // schemas' types as the script import finds them.
+  if (columnType_.Given) {
+    auto* column = dynamic_cast<TVELAttribute*>(object);
+    if (column != nullptr && SetPostgreSQLBuiltInType(*column->DataType, columnType_.Oid, columnType_.Typmod))
+      return;
+  }
   TDBConnection::SetDataTypeFromScript(object, PostgreSQLScriptType(typeText));
   // A type the target's list lacks (a range, a geometric or an extension's
   // type) becomes the list's nearest when the import ends: say so here,

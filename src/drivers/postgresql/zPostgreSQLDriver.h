@@ -7,6 +7,8 @@
 // Engine text is UTF-8 and so is the session's client encoding: statements,
 // text parameters, field names, text values and server messages pass as
 // they are; bytea travels as bytes both ways.
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -19,6 +21,7 @@
 
 struct pg_conn;
 class TPostgreSQLConnection;
+class TVELDataType;
 
 // The libpq session behind a connection; null PGconn while disconnected.
 class TPostgreSQLComponent : public TDBComponent {
@@ -255,6 +258,14 @@ private:
   // schemas that hold nothing the model keeps: each is named in a Warning.
   void LogUnmodelledObjects();
   std::map<std::string, std::string> typeNames_;
+  // The type of the column row being read (pf_typeoid, pf_typmod), for
+  // SetDataTypeFromScript; none outside AddColumnFromRow.
+  struct TColumnTypeFields {
+    bool Given = false;
+    int64_t Oid = 0;
+    int32_t Typmod = -1;
+  };
+  TColumnTypeFields columnType_;
   // One kind's rows of every table, by "schema" NUL "table".
   struct TAllTablesRows {
     bool Read = false, Usable = false;
@@ -265,16 +276,30 @@ private:
                                                const std::string& statement) override;
   // The prefetched rows of the table, or the statement run for it alone.
   std::unique_ptr<TDBQuery> TableRows(TRevEngQueryKind kind, const TVELEntity& entity, const std::string& statement);
+  // The same with the statement made only when it runs.
+  std::unique_ptr<TDBQuery> TableRows(TRevEngQueryKind kind, const TVELEntity& entity,
+                                      const std::function<std::string()>& statement);
   const TAllTablesRows* AllTablesRows(TRevEngQueryKind kind);
   std::string AllTablesStatement(TRevEngQueryKind kind) const;
   std::string SchemaFilter() const;
   std::map<TRevEngQueryKind, TAllTablesRows> allTables_;
+  // GetRevEngSQL's statements, kept while an import runs.
+  std::string RevEngStatement(TRevEngQueryKind kind);
+  std::map<TRevEngQueryKind, std::string> revEngStatements_;
   bool importing_ = false;
   // "schema" NUL "table" NUL "number" -> column name, read once per import.
   std::map<std::string, std::string> columnNumbers_;
   bool columnNumbersRead_ = false;
   TPostgreSQLComponent& OwnComponent() const { return static_cast<TPostgreSQLComponent&>(*Component); }
 };
+
+// The type of a column of one of the server's own types, from its atttypid
+// and atttypmod, stored as the text format_type gives for them would be
+// read (through PostgreSQLScriptType and the script import's type reader);
+// false, with nothing stored, for any other type (domains, enums, arrays of
+// them, extensions' and users' types) and for a typmod whose text is kept as
+// written (interval fields, a precision of 0, a negative scale).
+bool SetPostgreSQLBuiltInType(TVELDataType& dataType, int64_t typeOid, int32_t typmod);
 
 // format_type's text of a type as the type list names it: "timestamp(3)
 // with time zone" is "timestamptz(3)", "time without time zone" "time".

@@ -35,7 +35,8 @@ TVELAttribute* TPostgreSQLConnection::FindAttributeByNumber(TVELEntity* table, s
     const std::string schema = SchemaParameter();
     try {
       const std::unique_ptr<TDBQuery> query = OpenCatalogue(
-          "SELECT n.nspname, c.relname, a.attnum, a.attname FROM pg_attribute a INNER JOIN pg_class c ON a.attrelid "
+          "SELECT n.nspname, c.relname, a.attnum, " + pgcatalogue::StoredColumnName("a.attname") +
+          " AS attname FROM pg_attribute a INNER JOIN pg_class c ON a.attrelid "
           "= c.oid INNER JOIN pg_namespace n ON c.relnamespace = n.oid WHERE a.attnum > 0 AND NOT a.attisdropped AND "
           "c.relkind IN ('r', 'p') AND n.nspname" +
           (schema.empty() ? " not in " + GetExcludedSchemasSQL() : Fmt(" = %Q", schema)));
@@ -55,9 +56,11 @@ TVELAttribute* TPostgreSQLConnection::FindAttributeByNumber(TVELEntity* table, s
   if (known != columnNumbers_.end())
     return dynamic_cast<TVELAttribute*>(table->Attributes.FindByName(known->second));
   const std::unique_ptr<TDBQuery> query = OpenCatalogue(
-      Fmt("SELECT attname, attnum, c.relname FROM pg_attribute a INNER JOIN pg_class c ON a.attrelid = c.oid INNER "
-          "JOIN pg_namespace n ON c.relnamespace = n.oid WHERE attnum = %Q AND c.relname = %Q AND n.nspname = %Q",
-          number, table->GetName(), table->Schema));
+      FormatArgs("SELECT " + pgcatalogue::StoredColumnName("a.attname") +
+                     " AS attname, attnum, c.relname FROM pg_attribute a INNER JOIN pg_class c ON a.attrelid = c.oid "
+                     "INNER JOIN pg_namespace n ON c.relnamespace = n.oid WHERE attnum = %Q AND c.relname = %Q AND "
+                     "n.nspname = %Q",
+                 {TFmtArg(number), TFmtArg(table->GetName()), TFmtArg(table->Schema)}));
   if (query->Eof()) return nullptr;
   return dynamic_cast<TVELAttribute*>(table->Attributes.FindByName(query->FieldAsStringByName("attname")));
 }
@@ -65,12 +68,12 @@ TVELAttribute* TPostgreSQLConnection::FindAttributeByNumber(TVELEntity* table, s
 void TPostgreSQLConnection::RevEngPrimaryKey(TVELEntity* entity) {
   entity->PKConstraint->SetNameTemplate("");
   try {
-    const std::unique_ptr<TDBQuery> query = TableRows(
-        rqPrimaryKey, *entity,
-        FormatArgs("SELECT c.relname as TABLE_NAME, ic.relname AS INDEX_NAME, i.indkey, " +
-                       pgcatalogue::KeyList(ServerVersion() >= 110000) + pgcatalogue::kKeySource +
-                       " AND c.relname = %Q AND n.nspname = %Q",
-                   {TFmtArg(entity->GetName()), TFmtArg(entity->Schema)}));
+    const std::unique_ptr<TDBQuery> query = TableRows(rqPrimaryKey, *entity, [&] {
+      return FormatArgs("SELECT c.relname as TABLE_NAME, ic.relname AS INDEX_NAME, i.indkey, " +
+                            pgcatalogue::KeyList(ServerVersion() >= 110000) + pgcatalogue::kKeySource +
+                            " AND c.relname = %Q AND n.nspname = %Q",
+                        {TFmtArg(entity->GetName()), TFmtArg(entity->Schema)});
+    });
     for (; !query->Eof(); query->Next()) {
       entity->PKConstraint->SetNameTemplate(query->FieldAsStringByName("INDEX_NAME"));
       Log(TVELMessageKind::Info, entity,
@@ -203,11 +206,11 @@ void TPostgreSQLConnection::RevEngIndexes(TVELEntity* entity) {
   if (!ImportOptionOn("RevEngIndexes")) return;
   const bool expressions = !EndsWithText(DBID(), "7");
   try {
-    const std::unique_ptr<TDBQuery> query = TableRows(
-        rqIndexes, *entity,
-        FormatArgs(std::string(" select ") + pgcatalogue::kIndexList + pgcatalogue::kIndexSource + "  AND c.relname = %Q AND n.nspname = %Q "
-                                                                          "ORDER BY ic.relname",
-                   {TFmtArg(entity->GetName()), TFmtArg(entity->Schema)}));
+    const std::unique_ptr<TDBQuery> query = TableRows(rqIndexes, *entity, [&] {
+      return FormatArgs(std::string(" select ") + pgcatalogue::kIndexList + pgcatalogue::kIndexSource +
+                            "  AND c.relname = %Q AND n.nspname = %Q ORDER BY ic.relname",
+                        {TFmtArg(entity->GetName()), TFmtArg(entity->Schema)});
+    });
     for (; !query->Eof(); query->Next()) {
       TVELIndex* index = nullptr;
       const std::string name = query->FieldAsStringByName("CONSTRAINT_NAME");

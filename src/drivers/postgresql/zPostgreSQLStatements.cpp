@@ -59,7 +59,8 @@ std::string SerialSequenceCandidate() {
 // column). Every value is read from the joined rows: a subquery or a whole
 // row made JSON for each column costs more than the rest of the statement.
 std::string ColumnList(int serverVersion) {
-  return std::string("a.attname as re_columnname , a.attnotnull::int as re_required , CASE WHEN ") + kOwnSequence +
+  return pgcatalogue::StoredColumnName("a.attname") +
+         " as re_columnname , a.attname AS pf_columnname, a.attnotnull::int as re_required , CASE WHEN " + kOwnSequence +
          " IS NULL THEN pg_get_expr(d.adbin, d.adrelid) END as re_defaultvalue , (a.attidentity <> '' OR " +
          kOwnSequence +
          " IS NOT NULL)::int as re_autonumber , ds.description as re_comment , format_type(a.atttypid, a.atttypmod) "
@@ -72,7 +73,7 @@ std::string ColumnList(int serverVersion) {
          "'.' || quote_ident(co.collname) FROM pg_collation co INNER JOIN pg_namespace cn ON cn.oid = "
          "co.collnamespace WHERE co.oid = a.attcollation) END AS pf_collation, array_to_string(a.attoptions, ', ') AS "
          "pf_options, CASE WHEN a.attstattarget > 0 THEN a.attstattarget END AS pf_statistics, quote_ident(a.attname) "
-         "AS pf_quotedname, c.relname AS pf_tablename";
+         "AS pf_quotedname, c.relname AS pf_tablename, a.atttypid AS pf_typeoid, a.atttypmod AS pf_typmod";
 }
 const std::string kColumnSource =
     std::string(" FROM pg_attribute a INNER JOIN pg_class c ON a.attrelid = c.oid INNER JOIN pg_type t ON a.atttypid "
@@ -115,7 +116,8 @@ std::string KeyIndexClauses(const std::string& index, const std::string& indexCl
 // clauses as a script writes them (NULLS NOT DISTINCT, which servers before
 // 15 do not have, first: it stands before the column list).
 std::string UniqueList(bool include) {
-  return "k.conname AS re_conname, a.attname AS re_columnname, concat_ws(' ', CASE WHEN (to_jsonb(ui) ->> "
+  return "k.conname AS re_conname, " + pgcatalogue::StoredColumnName("a.attname") +
+         " AS re_columnname, concat_ws(' ', CASE WHEN (to_jsonb(ui) ->> "
          "'indnullsnotdistinct')::boolean THEN 'NULLS NOT DISTINCT' END, " +
          KeyIndexClauses("ui", "uc", include) +
          ", CASE WHEN k.condeferrable THEN 'DEFERRABLE' END, CASE WHEN k.condeferred THEN 'INITIALLY DEFERRED' END) AS "
@@ -131,6 +133,12 @@ const char* const kUniqueSource =
 }  // namespace
 
 namespace pgcatalogue {
+
+std::string StoredColumnName(const std::string& column) {
+  return "CASE WHEN ascii(" + column + ") <= 32 OR ascii(right(" + column + ", 1)) <= 32 OR (length(" + column +
+         ") >= 2 AND left(" + column + ", 1) = '\"' AND right(" + column + ", 1) = '\"') THEN '\"' || replace(" + column + ", '\"', '\"\"') || '\"' ELSE " +
+         column + " END";
+}
 
 std::string KeyList(bool include) {
   return std::string(include ? "i.indnkeyatts" : "i.indnatts") + " AS pf_keycount, concat_ws(' ', " +
@@ -173,6 +181,15 @@ std::string TPostgreSQLConnection::GetExcludedSchemasSQL() {
 }
 
 std::string TPostgreSQLConnection::GetRevEngSQL(TRevEngQueryKind kind) {
+  // The readers ask for a per-table kind's statement once per table; within
+  // an import it does not change.
+  if (!importing_) return RevEngStatement(kind);
+  const auto known = revEngStatements_.find(kind);
+  if (known != revEngStatements_.end()) return known->second;
+  return revEngStatements_.emplace(kind, RevEngStatement(kind)).first->second;
+}
+
+std::string TPostgreSQLConnection::RevEngStatement(TRevEngQueryKind kind) {
   const bool current = CurrentServerTarget();
   const std::string schema = SchemaParameter();
   // The schema condition of the listings; the domain text is formatted by
@@ -199,7 +216,8 @@ std::string TPostgreSQLConnection::GetRevEngSQL(TRevEngQueryKind kind) {
       if (current)
         return "Select " + ColumnList(ServerVersion()) + kColumnSource +
                " AND c.relname = '%s' and n.nspname = '%schemaobject'  ORDER BY a.attnum";
-      return "Select a.attname as re_columnname , a.attnotnull as re_required , d.adsrc as re_defaultvalue , "
+      return "Select " + pgcatalogue::StoredColumnName("a.attname") +
+             " as re_columnname , a.attnotnull as re_required , d.adsrc as re_defaultvalue , "
              "ds.description as re_comment , format_type(a.atttypid, a.atttypmod) AS re_scriptdatatype, n.nspname AS "
              "re_schemaname FROM pg_attribute a INNER JOIN pg_class c ON a.attrelid = c.oid INNER JOIN pg_type t ON "
              "a.atttypid = t.oid LEFT OUTER JOIN pg_description ds ON ds.objoid = a.attrelid AND "

@@ -5,6 +5,14 @@
 
 namespace pgcatalogue {
 
+// The SQL expression of a column name (attname, given as `column`) as the
+// model keeps it: a name with a blank or control character at either end,
+// or in double quotes of its own, comes in double quotes with its own ones
+// doubled, as the script import keeps such a quoted name (the model trims
+// a bare name and reads "x" as the quoted name x); any other as it is.
+// Readers find columns by this text, and the import stores it as it is.
+std::string StoredColumnName(const std::string& column);
+
 // A primary key's clauses, and how many of its index's columns are key
 // columns (the others are its INCLUDE columns). Only a deferrable key's
 // index is not checked at once, which spares the look-up of the others.
