@@ -73,7 +73,8 @@ std::string ColumnList(int serverVersion) {
          "'.' || quote_ident(co.collname) FROM pg_collation co INNER JOIN pg_namespace cn ON cn.oid = "
          "co.collnamespace WHERE co.oid = a.attcollation) END AS pf_collation, array_to_string(a.attoptions, ', ') AS "
          "pf_options, CASE WHEN a.attstattarget > 0 THEN a.attstattarget END AS pf_statistics, quote_ident(a.attname) "
-         "AS pf_quotedname, c.relname AS pf_tablename, a.atttypid AS pf_typeoid, a.atttypmod AS pf_typmod";
+         "AS pf_quotedname, c.relname AS pf_tablename, a.atttypid AS pf_typeoid, a.atttypmod AS pf_typmod, "
+         "(NOT a.attislocal)::int AS pf_inherited";
 }
 const std::string kColumnSource =
     std::string(" FROM pg_attribute a INNER JOIN pg_class c ON a.attrelid = c.oid INNER JOIN pg_type t ON a.atttypid "
