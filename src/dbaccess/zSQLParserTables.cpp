@@ -406,9 +406,13 @@ void CopyParentColumns(const TVELEntity& parent, TVELEntity& table) {
     // A nextval default is kept as the sequence it names, and the inherited
     // column takes it as the engine does.
     column->SetSequenceNameFromScript(source->GetSequenceNameFromScript());
+    // A column's comment is the table's own: the engine gives none to the
+    // child's copy.
     column->Collate = source->Collate;
-    column->Comment = source->Comment;
     TakeInheritedNumbering(parent, *source, *column);
+    // The child holds the column only by inheritance: its create statement
+    // leaves it to the parent, as the server's own dump does.
+    column->ExtraProps.SetValue("ep_inherited", "1");
     table.Attributes.Move(table.Attributes.Count() - 1, at++);
   }
 }
@@ -585,15 +589,9 @@ void TVELSQLParser::ParseCreateTable(TStringList& tokens) {
     if (comma < 0) break;
     from = static_cast<std::size_t>(comma) + 1;
   }
-  for (const std::span<std::string> element : constraints) ParseTableElement(*entity, element);
-  // Each column was marked while its key was read, so that the key did not
-  // make it required; the mark stays on the key columns left nullable.
-  if (KeepsDeclaredKeyNullability())
-    for (TVELAttribute* attribute : entity->Attributes)
-      attribute->NullableKey = attribute->IsPrimaryKey() && !attribute->IsNotNull();
-
   // INHERITS (parent, ...): the parents' columns come first, as the engine
-  // lists them; the clause stays among the options and is written back.
+  // lists them, and before the child's keys, which may name them; the clause
+  // stays among the options and is written back.
   const int inherits = listEnd < 0 ? -1 : FindTokenAfter("INHERITS", listEnd + 1, tokens);
   if (inherits >= 0) {
     const int inheritsOpen = NextNonBlankAfter(inherits, tokens);
@@ -603,6 +601,13 @@ void TVELSQLParser::ParseCreateTable(TStringList& tokens) {
         if (const TVELEntity* inherited = FindTable(NameOf(tokens[i])); inherited != nullptr && inherited != entity)
           CopyParentColumns(*inherited, *entity);
   }
+  for (const std::span<std::string> element : constraints) ParseTableElement(*entity, element);
+  // Each column was marked while its key was read, so that the key did not
+  // make it required; the mark stays on the key columns left nullable.
+  if (KeepsDeclaredKeyNullability())
+    for (TVELAttribute* attribute : entity->Attributes)
+      attribute->NullableKey = attribute->IsPrimaryKey() && !attribute->IsNotNull();
+
   ReadGlobalTemporary(*entity, tokens, create, listEnd);
   entity->TableOptions.clear();
   int optionsFrom = listEnd + 1;

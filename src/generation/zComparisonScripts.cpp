@@ -15,7 +15,7 @@ std::string TVELTemplateDDLSource::GetDDLText(TVELNamedObject& object) {
   TVELDatabaseSettings* settings = database->GetDatabaseSettings();
   if (settings == nullptr) return std::string();
   TVELTemplateFiller filler(settings, false);
-  if (auto* entity = dynamic_cast<TVELEntity*>(&object)) return GetFullCreateScript(*entity, settings, false);
+  if (auto* entity = dynamic_cast<TVELEntity*>(&object)) return GetFullCreateScript(*entity, settings, false, true);
   if (auto* domain = dynamic_cast<TVELDomain*>(&object))
     return filler.FillDomain(*domain, domain->IsCreatedAsType() ? settings->SQLCreateType : settings->SQLCreateDomain);
   if (auto* view = dynamic_cast<TVELView*>(&object)) return filler.FillView(*view, settings->SQLCreateView);

@@ -525,7 +525,8 @@ bool TDBRestructure::AlterTable(TVELEntity& oldTable) {
   auto* newTable = dynamic_cast<TVELEntity*>(Model->FindMatching(&oldTable));
   if (newTable == nullptr) return true;
   TVELDatabaseSettings* target = &Target();
-  if (GetCreateTableScript(*newTable, target, true, true) == GetCreateTableScript(oldTable, target, true, true)) {
+  if (GetCreateTableScript(*newTable, target, true, true, true) ==
+      GetCreateTableScript(oldTable, target, true, true, true)) {
     WarnChangesWithoutForm(*newTable, oldTable);
     return true;
   }

@@ -90,8 +90,8 @@ void AppendBlock(std::string& result, const std::string& block) {
 // sequences, procedures and views are compared; any other kind counts as equal.
 bool Differ(TVELNamedObject& newer, TVELNamedObject& older, TVELDatabaseSettings* settings) {
   if (auto* table = dynamic_cast<TVELEntity*>(&newer))
-    return GetCreateTableScript(*table, settings, true, false) !=
-           GetCreateTableScript(static_cast<TVELEntity&>(older), settings, true, false);
+    return GetCreateTableScript(*table, settings, true, false, true) !=
+           GetCreateTableScript(static_cast<TVELEntity&>(older), settings, true, false, true);
   if (auto* domain = dynamic_cast<TVELDomain*>(&newer))
     return GetCreateScript(*domain, settings) != GetCreateScript(static_cast<TVELDomain&>(older), settings);
   if (auto* sequence = dynamic_cast<TVELSequence*>(&newer))
@@ -127,13 +127,14 @@ std::string GetAddConstraintSQL(TVELConstraint& constraint, TVELDatabaseSettings
 }
 
 std::string GetCreateTableScript(TVELEntity& table, TVELDatabaseSettings* settings, bool honourDisabled,
-                                 bool withoutTriggers) {
+                                 bool withoutTriggers, bool writesInheritedColumns) {
   if (settings == nullptr) return "";
   TMarksSnapshot marks;
   marks.AddTable(table, true);
   std::vector<TVELConstraint*> constraints = table.GetAllConstraints();
   TVELEntity::SortConstraintsForScript(constraints);
   TVELTemplateFiller filler(settings, honourDisabled);
+  filler.WritesInheritedColumns = writesInheritedColumns;
 
   if (IsPartition(table)) MarkInheritedKeys(table);
   MarkVirtualTableParts(table, *settings);
@@ -175,9 +176,10 @@ std::string GetCreateTableScript(TVELEntity& table, TVELDatabaseSettings* settin
   return result;
 }
 
-std::string GetFullCreateScript(TVELEntity& table, TVELDatabaseSettings* settings, bool honourDisabled) {
+std::string GetFullCreateScript(TVELEntity& table, TVELDatabaseSettings* settings, bool honourDisabled,
+                                bool writesInheritedColumns) {
   if (settings == nullptr) return "";
-  std::string result = GetCreateTableScript(table, settings, honourDisabled, false);
+  std::string result = GetCreateTableScript(table, settings, honourDisabled, false, writesInheritedColumns);
   // The foreign keys emitted here stay marked: the caller's next table
   // script must not emit them again.
   TMarksSnapshot marks;

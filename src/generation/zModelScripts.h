@@ -26,10 +26,13 @@ std::string GetCreateScript(TVELIndex& index, TVELDatabaseSettings* settings);
 std::string GetAddConstraintSQL(TVELConstraint& constraint, TVELDatabaseSettings* settings);
 // The table statement, then blocks of constraint, index and trigger
 // statements; marks stay as they were, except that the full script leaves
-// its foreign keys emitted.
+// its foreign keys emitted. Comparisons ask for the columns a child holds only
+// from its parents (writesInheritedColumns), so that a model and a database
+// that differ only in whether the child declares them again read the same.
 std::string GetCreateTableScript(TVELEntity& table, TVELDatabaseSettings* settings, bool honourDisabled,
-                                 bool withoutTriggers);
-std::string GetFullCreateScript(TVELEntity& table, TVELDatabaseSettings* settings, bool honourDisabled);
+                                 bool withoutTriggers, bool writesInheritedColumns = false);
+std::string GetFullCreateScript(TVELEntity& table, TVELDatabaseSettings* settings, bool honourDisabled,
+                                bool writesInheritedColumns = false);
 // The create-type or create-domain statement.
 std::string GetCreateScript(TVELDomain& domain, TVELDatabaseSettings* settings);
 // The create statement of the sequence.

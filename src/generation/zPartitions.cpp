@@ -4,12 +4,14 @@
 #include <vector>
 
 #include "generation/zVirtualTables.h"
+#include "model/zAttribute.h"
 #include "model/zConstraint.h"
 #include "model/zDataDictionary.h"
 #include "model/zERDUtils.h"
 #include "model/zEntity.h"
 #include "model/zNamedObjectsList.h"
 #include "targets/zDatabaseSettings.h"
+#include "targets/zSLDatatypes.h"
 #include "utils/zStringUtils.h"
 
 bool IsPartition(const TVELEntity& table) { return !table.ExtraProps.GetValue("ep_partitionof").empty(); }
@@ -134,4 +136,39 @@ void PlacePartitionsAfterParents(TVELObjectRefs& tables) {
   }
   tables.Clear();
   for (TVELNamedObject* table : order) tables.Add(table);
+}
+
+namespace {
+
+// Whether source is a serial: no type the server keeps, but the integer
+// type that its definition names, numbered by the parent's sequence.
+bool IsSerial(const TVELAttribute& source, TDefRec& record) {
+  return source.GetDomain() == nullptr && source.DataType->GetTypeDefinition(record) && record.IsAutoNumber &&
+         !record.FKPhysName.empty();
+}
+
+}  // namespace
+
+TInheritedColumn InheritedColumn(const TVELAttribute& column) {
+  TInheritedColumn inherited;
+  if (column.ExtraProps.GetValue("ep_inherited") != "1") return inherited;
+  const TVELEntity* table = column.GetEntity();
+  const TVELAttribute* source = nullptr;
+  for (const TVELEntity* parent : table != nullptr ? InheritedTables(*table) : std::vector<TVELEntity*>())
+    if ((source = dynamic_cast<const TVELAttribute*>(parent->Attributes.FindByName(column.GetName()))) != nullptr) break;
+  if (source == nullptr) return inherited;
+  TDefRec record;
+  const bool serial = IsSerial(*source, record);
+  // An identity is the parent's alone: the child's copy has the type without it.
+  const bool sameType = serial ? SameText(column.DataType->GetPhysicalName(), record.FKPhysName)
+                               : column.DataType->GetPhysicalName() == source->DataType->GetPhysicalName();
+  inherited.Column = sameType && !column.DataType->AutoNumber && column.DomainID == source->DomainID &&
+                     column.Collate == source->Collate &&
+                     column.ExtraProps.GetValue("ep_generated") == source->ExtraProps.GetValue("ep_generated");
+  if (!inherited.Column) return inherited;
+  inherited.Default = serial ? column.GetDefaultValue().empty() || StartsWithText(column.GetDefaultValue(), "nextval(")
+                             : column.GetDefaultValue() == source->GetDefaultValue();
+  inherited.NotNull = !column.IsNotNull() || source->IsNotNull() || source->IsPrimaryKey() || serial ||
+                      source->DataType->AutoNumber;
+  return inherited;
 }

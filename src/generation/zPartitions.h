@@ -6,6 +6,7 @@
 // written as an ordinary table holding every row, the partitions not at all.
 #include <string>
 
+class TVELAttribute;
 class TVELDatabaseSettings;
 class TVELEntity;
 class TVELObjectRefs;
@@ -36,3 +37,15 @@ bool SkipsPartition(const TVELEntity& table, const TVELDatabaseSettings& setting
 void MarkInheritedKeys(TVELEntity& partition);
 // Moves each partition after its parent, keeping the order otherwise.
 void PlacePartitionsAfterParents(TVELObjectRefs& tables);
+// What a child of INHERITS holds of a column only by inheritance
+// (ep_inherited): the column itself when it has the type, collation and
+// expression a parent gives it, and with it its default and NOT NULL when
+// they are the parent's too. The create statement leaves out what is
+// inherited, as the server's own dump does, so the server keeps it the
+// parent's; a default or NOT NULL of the child's own is set after it.
+struct TInheritedColumn {
+  bool Column = false;
+  bool Default = false;
+  bool NotNull = false;
+};
+TInheritedColumn InheritedColumn(const TVELAttribute& column);

@@ -670,7 +670,13 @@ TMarkedText TVELTemplateFiller::TableText(TVELEntity& table, const TMarkedText& 
     ReplaceIn(t, "%oldtablename_nonfixed%", old.NonFixed());
   }
   t = ReplaceSchema(t, &table, false);
-  if (Has(t, "%tablecolumns%")) ReplaceIn(t, "%tablecolumns%", TableColumnsText(table));
+  if (Has(t, "%tablecolumns%")) {
+    const TText columns = TableColumnsText(table);
+    // A child whose every column is its parents' has an empty list: what
+    // follows the list must not open with the comma that would part them.
+    if (columns.empty()) t = t.ReplaceTemplateWord("%tablecolumns%{,", Tpl("%tablecolumns%{"));
+    ReplaceIn(t, "%tablecolumns%", columns);
+  }
   if (Has(t, "%temptablecolumns%")) ReplaceIn(t, "%temptablecolumns%", TempTableColumnsText(table));
   if (!table.PKConstraint->IsDefined())
     ReplaceIn(t, "%pkconstraint%", "");
@@ -711,10 +717,18 @@ std::string TVELTemplateFiller::FillTableColumns(TVELEntity& table) { return Tab
 TMarkedText TVELTemplateFiller::TableColumnsText(TVELEntity& table) {
   const TText templ = Tpl(Settings ? Settings->SQLCreateColumn : std::string());
   TText out;
-  const int count = table.Attributes.Count();
-  for (int i = 0; i < count; ++i) {
-    out.Append(ColumnText(*table.GetAttribute(i), templ));
-    if (i < count - 1) out.AppendTemplate(',');
+  bool first = true;
+  for (int i = 0; i < table.Attributes.Count(); ++i) {
+    TVELAttribute& column = *table.GetAttribute(i);
+    if (const TInheritedColumn inherited = InheritedColumn(column); !WritesInheritedColumns && inherited.Column) {
+      if (inherited.Default) column.DefaultConstraint->GenerationState = 2;
+      if (TVELConstraint* made = column.NotNullConstraint.Made(); made != nullptr && inherited.NotNull)
+        made->GenerationState = 2;
+      continue;
+    }
+    if (!first) out.AppendTemplate(',');
+    out.Append(ColumnText(column, templ));
+    first = false;
   }
   return out;
 }

@@ -63,6 +63,10 @@ public:
   // and foreign keys only while set: the selection is not stored with a model,
   // so a model read back would otherwise lose every key of its tables.
   bool OnlySelected = false;
+  // "%tablecolumns%" also writes the columns a child of INHERITS holds only
+  // from its parents while set (comparisons, which read the columns and not
+  // where they were declared).
+  bool WritesInheritedColumns = false;
 
   TVELTemplateFiller() = default;
   explicit TVELTemplateFiller(TVELDatabaseSettings* settings, bool honourDisabled = true)

@@ -353,6 +353,35 @@ TEST_F(CompareWithDatabaseOnPostgreSQL, ADumpedScriptShowsNoDifferenceFromItsDat
   EXPECT_NE(changes.find("] ticket /"), std::string::npos) << changes;
 }
 
+// Children of INHERITS that declare nothing, merge a column, take a
+// default of their own or inherit from a child: the script import marks
+// the columns they hold only from their parents, the database's catalogue
+// gives every column, and neither way does the comparison call that a
+// difference; the model's own create script gives the same database again.
+TEST_F(CompareWithDatabaseOnPostgreSQL, InheritedColumnsShowNoDifferenceWhereverTheyWereDeclared) {
+  const std::vector<std::string> statements = {
+      "CREATE TABLE base (id serial NOT NULL, note text, kind text DEFAULT 'a', CONSTRAINT base_pk PRIMARY KEY (id))",
+      "CREATE TABLE other (code varchar(5))",
+      "CREATE TABLE leaf (own int) INHERITS (base)",
+      "ALTER TABLE ONLY leaf ALTER COLUMN kind SET DEFAULT 'b'",
+      "CREATE TABLE twice (note text NOT NULL) INHERITS (base)",
+      "CREATE TABLE multi (CONSTRAINT multi_pk PRIMARY KEY (id)) INHERITS (base, other)",
+      "CREATE TABLE grand () INHERITS (leaf)"};
+  std::string script;
+  for (const std::string& statement : statements) script += statement + ";\n";
+  TPostgreSQLConnection& connection = ScratchConnection();
+  connection.Connect();
+  for (const std::string& statement : statements) connection.ExecSQL(statement);
+  connection.Disconnect();
+  std::unique_ptr<TVELDataDictionary> model = ImportScriptText("postgresql9", script).Model;
+  EXPECT_EQ(TComparison(*model, connection, connection.Parameters).Changes(), "");
+  connection.Connect();
+  for (const char* table : {"grand", "multi", "twice", "leaf", "other", "base"})
+    connection.ExecSQL(std::string("DROP TABLE ") + table);
+  connection.Disconnect();
+  EXPECT_EQ(ChangesAfterCreate(connection, connection.Parameters, script), "");
+}
+
 namespace {
 
 // A script that writes its names bare, a null default and partial indexes,

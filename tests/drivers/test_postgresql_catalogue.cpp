@@ -517,7 +517,20 @@ INSTANTIATE_TEST_SUITE_P(
                        "CREATE RULE \"No Deletes\" AS ON DELETE TO audit DO INSTEAD NOTHING;"
                        "CREATE VIEW recent AS SELECT id, at FROM z_payment;"
                        "CREATE RULE recent_insert AS ON INSERT TO recent DO INSTEAD INSERT INTO z_payment (at) "
-                       "  VALUES (new.at);"}),
+                       "  VALUES (new.at);"},
+        // Children that declare nothing, merge a column or set a default
+        // of their own on an inherited one: the server keeps which columns
+        // each declares itself.
+        TRoundTripCase{"inherited_columns_declared_or_not",
+                       "CREATE TABLE base (id serial PRIMARY KEY, note text COLLATE \"C\", kind text DEFAULT 'a');"
+                       "CREATE TABLE other (code varchar(5), note text COLLATE \"C\");"
+                       "CREATE TABLE empty_child () INHERITS (base);"
+                       "CREATE TABLE merged (kind text NOT NULL, own int) INHERITS (base);"
+                       "CREATE TABLE own_default (CONSTRAINT own_default_pk PRIMARY KEY (id)) INHERITS (base);"
+                       "ALTER TABLE ONLY own_default ALTER COLUMN kind SET DEFAULT 'b';"
+                       "ALTER TABLE ONLY own_default ALTER COLUMN note SET NOT NULL;"
+                       "CREATE TABLE two_parents () INHERITS (base, other);"
+                       "CREATE TABLE grandchild (extra int) INHERITS (own_default);"}),
     [](const ::testing::TestParamInfo<TRoundTripCase>& info) { return std::string(info.param.Name); });
 
 }  // namespace

@@ -135,6 +135,8 @@ std::vector<std::string> PgStatements() {
       "CASE WHEN a.attgenerated = 's' THEN 'generated always as ' || pg_get_expr(d.adbin, d.adrelid) "
       "WHEN d.adbin IS NOT NULL THEN 'default ' || pg_get_expr(d.adbin, d.adrelid) END, "
       "CASE a.attidentity WHEN 'a' THEN 'identity always' WHEN 'd' THEN 'identity by default' END, "
+      // whether the table declares the column itself, and from how many parents it comes
+      "CASE WHEN NOT a.attislocal THEN 'not local' END, 'inherited ' || nullif(a.attinhcount, 0), "
       "CASE WHEN a.attcollation <> 0 AND a.attcollation <> t.typcollation THEN 'collate ' || "
       "(SELECT quote_ident(co.collname) FROM pg_collation co WHERE co.oid = a.attcollation) END, "
       "CASE WHEN a.attstattarget > 0 THEN 'statistics ' || a.attstattarget END, "

@@ -384,6 +384,10 @@ TVELAttribute* TPostgreSQLConnection::AddColumnFromRow(TVELEntity* entity, TDBQu
   // target writes that kind again.
   if (attribute != nullptr && query.FieldAsStringByName("pf_identity") == "a")
     attribute->ExtraProps.SetValue("ep_identitykind", "ALWAYS");
+  // A column the table holds only from the tables it inherits from, as the
+  // script import marks it: the create script leaves it to them.
+  if (attribute != nullptr && query.FieldAsStringByName("pf_inherited") == "1")
+    attribute->ExtraProps.SetValue("ep_inherited", "1");
   if (attribute != nullptr) {
     const std::string collation = query.FieldAsStringByName("pf_collation");
     if (!collation.empty()) attribute->Collate = collation;

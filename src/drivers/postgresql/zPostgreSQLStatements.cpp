@@ -76,7 +76,8 @@ std::string ColumnList(int serverVersion) {
          "'.' || quote_ident(co.collname) FROM pg_collation co INNER JOIN pg_namespace cn ON cn.oid = "
          "co.collnamespace WHERE co.oid = a.attcollation) END AS pf_collation, array_to_string(a.attoptions, ', ') AS "
          "pf_options, CASE WHEN a.attstattarget > 0 THEN a.attstattarget END AS pf_statistics, quote_ident(a.attname) "
-         "AS pf_quotedname, c.relname AS pf_tablename, a.atttypid AS pf_typeoid, a.atttypmod AS pf_typmod, CASE WHEN "
+         "AS pf_quotedname, c.relname AS pf_tablename, a.atttypid AS pf_typeoid, a.atttypmod AS pf_typmod, "
+         "(NOT a.attislocal)::int AS pf_inherited, CASE WHEN "
          "a.attidentity = '' AND sq.deptype = 'a' AND " + kOwnSequence +
          " IS NULL THEN (SELECT quote_ident(sn.nspname) FROM pg_namespace sn WHERE sn.oid = sq.seqnamespace) || '.' "
          "|| quote_ident(sq.seqname) END AS pf_ownedsequence";

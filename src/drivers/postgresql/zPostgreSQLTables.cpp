@@ -179,8 +179,8 @@ void TPostgreSQLConnection::RevEngTables(TVELDataDictionary* model) {
   try {
     // A table that inherits from others (no partition) names them as the
     // script import keeps the clause: among its options, in the order the
-    // server keeps. Its inherited columns, written again, merge with the
-    // parents' ones.
+    // server keeps. The columns it holds only from them are marked so
+    // (ep_inherited) and left to them.
     const std::unique_ptr<TDBQuery> query = OpenCatalogue(
         "SELECT n.nspname, c.relname, string_agg(" +
         std::string(Settings.enableschemas ? "quote_ident(pn.nspname) || '.' || " : "") +
