@@ -19,6 +19,7 @@
 #include "model/zRelationship.h"
 #include "sqltext/zStorageParameters.h"
 #include "targets/zDatabaseSettings.h"
+#include "targets/zNameLength.h"
 #include "targets/zSLDatatypes.h"
 #include "utils/zFormat.h"
 #include "utils/zNumberText.h"
@@ -297,25 +298,6 @@ TVELReferentialAction RuleAfter(std::string_view word, TTokenView tokens, TVELRe
     if (TokenIs(tokens, next, "DEFAULT")) return TVELReferentialAction::SetDefault;
   }
   return start;
-}
-
-// The name CREATE TABLE gives the sequence of a serial column: table,
-// column and "seq" joined by "_", the longer of the two names cut first
-// (a character at a time, never inside one) until the whole fits 63 bytes.
-std::string SerialSequenceName(std::string_view table, std::string_view column) {
-  constexpr std::size_t kAvailable = 63 - std::string_view("_seq").size() - 1;
-  std::size_t tableBytes = table.size(), columnBytes = column.size();
-  while (tableBytes + columnBytes > kAvailable) {
-    if (tableBytes > columnBytes)
-      --tableBytes;
-    else
-      --columnBytes;
-  }
-  auto clipped = [](std::string_view name, std::size_t bytes) {
-    while (bytes > 0 && bytes < name.size() && (static_cast<unsigned char>(name[bytes]) & 0xC0) == 0x80) --bytes;
-    return std::string(name.substr(0, bytes));
-  };
-  return clipped(table, tableBytes) + "_" + clipped(column, columnBytes) + "_seq";
 }
 
 // nextval('name') or nextval('name'::regclass) and nothing besides: the one

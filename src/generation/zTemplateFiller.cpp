@@ -371,8 +371,9 @@ bool CodeCreatesMaterializedView(std::string_view code) {
 }
 
 // The kind of object a routine's code makes where it is no routine at all
-// (a Firebird exception, an Oracle or PostgreSQL type, a text search
-// configuration or a rule kept as a routine): its drop statement names that
+// (a Firebird exception, an Oracle or PostgreSQL type, a Firebird or Oracle
+// package with its body, a text search configuration or a rule kept as a
+// routine): its drop statement names that
 // kind. Empty for a routine.
 std::string CodeCreatesOtherKind(std::string_view code) {
   TStringList tokens;
@@ -385,7 +386,7 @@ std::string CodeCreatesOtherKind(std::string_view code) {
   if (kind < 0) return {};
   const std::string& word = tokens[static_cast<std::size_t>(kind)];
   if (SameText(word, "TEXT")) return "TEXT SEARCH CONFIGURATION";
-  for (const char* other : {"EXCEPTION", "TYPE", "RULE"})
+  for (const char* other : {"EXCEPTION", "TYPE", "RULE", "PACKAGE"})
     if (SameText(word, other)) return other;
   return {};
 }

@@ -80,3 +80,19 @@ std::string FirstFreeNumberedName(std::string_view name, int32_t maxLength, TNam
     if (take(candidate)) return candidate;
   }
 }
+
+std::string SerialSequenceName(std::string_view table, std::string_view column) {
+  constexpr std::size_t kAvailable = 63 - std::string_view("_seq").size() - 1;
+  std::size_t tableBytes = table.size(), columnBytes = column.size();
+  while (tableBytes + columnBytes > kAvailable) {
+    if (tableBytes > columnBytes)
+      --tableBytes;
+    else
+      --columnBytes;
+  }
+  auto clipped = [](std::string_view name, std::size_t bytes) {
+    while (bytes > 0 && bytes < name.size() && (static_cast<unsigned char>(name[bytes]) & 0xC0) == 0x80) --bytes;
+    return std::string(name.substr(0, bytes));
+  };
+  return clipped(table, tableBytes) + "_" + clipped(column, columnBytes) + "_seq";
+}

@@ -37,3 +37,9 @@ std::string_view NameHead(std::string_view name, std::size_t maxLength, TNameLen
 // maxLength units; maxLength 0 or less sets no limit.
 std::string FirstFreeNumberedName(std::string_view name, int32_t maxLength, TNameLengthUnit unit,
                                   const std::function<bool(const std::string&)>& take);
+
+// The name PostgreSQL's CREATE TABLE gives the sequence of a serial column:
+// table, column and "seq" joined by "_", the longer of the two names cut
+// first (a character at a time, never inside one) until the whole fits the
+// server's 63 bytes.
+std::string SerialSequenceName(std::string_view table, std::string_view column);

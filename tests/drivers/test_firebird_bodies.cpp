@@ -127,6 +127,9 @@ TEST(PackagesAsRoutines, AFirebirdPackageAndItsBodyAreKeptAsOneRoutine) {
   EXPECT_NE(run.Create.find("SET TERM ^ ;\r\n" + crlf(header) + "^\r\n" + crlf(madeBody) + "^\r\nSET TERM ; ^"),
             std::string::npos)
       << run.Create;
+  // Dropped as what it is: no procedure of that name exists.
+  EXPECT_NE(run.Drop.find("DROP PACKAGE \"FB$OUT\""), std::string::npos) << run.Drop;
+  EXPECT_EQ(run.Drop.find("DROP PROCEDURE \"FB$OUT\""), std::string::npos) << run.Drop;
 }
 
 TEST(PackagesAsRoutines, AnOraclePackageEndsItsHeaderAsTheTargetEndsARoutine) {
@@ -137,6 +140,8 @@ TEST(PackagesAsRoutines, AnOraclePackageEndsItsHeaderAsTheTargetEndsARoutine) {
   ASSERT_NE(routine, nullptr) << Log(run);
   EXPECT_NE(routine->Code.find("END pk;\r\n/\r\nCREATE OR REPLACE PACKAGE BODY pk AS"), std::string::npos) << routine->Code;
   EXPECT_EQ(LinesWith(run, "not imported"), 0u) << Log(run);
+  EXPECT_NE(run.Drop.find("DROP PACKAGE \"PK\""), std::string::npos) << run.Drop;
+  EXPECT_EQ(run.Drop.find("DROP PROCEDURE \"PK\""), std::string::npos) << run.Drop;
 }
 
 TEST(GlobalTemporaryTables, StayTemporaryWithTheirCommitAction) {

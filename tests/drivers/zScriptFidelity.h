@@ -23,6 +23,7 @@ struct TScriptImport {
   std::unique_ptr<TVELDataDictionary> Model;
   TStringList Messages;
   std::string Create;
+  std::string Drop;
 };
 
 // The files imported in order into one model of the target, and its create
@@ -34,7 +35,9 @@ inline TScriptImport ImportScriptFiles(const std::string& target, const std::vec
   run.Model->SetTargetDBMS(target);
   for (const std::string& file : files) ImportSQLFile(*run.Model, nullptr, file, nullptr, &run.Messages);
   run.Model->SelectAllObjects();
-  run.Create = Joined(GenerateScripts(*run.Model, target).Create);
+  const TScripts scripts = GenerateScripts(*run.Model, target);
+  run.Create = Joined(scripts.Create);
+  run.Drop = Joined(scripts.Drop);
   return run;
 }
 

@@ -13,6 +13,7 @@
 #include "model/zDataType.h"
 #include "model/zERDUtils.h"
 #include "model/zEntity.h"
+#include "targets/zNameLength.h"
 #include "targets/zSLDatatypes.h"
 #include "utils/zCaseFold.h"
 #include "utils/zFormat.h"
@@ -24,27 +25,6 @@ namespace {
 void AppendEndTableStatement(TVELEntity& table, const std::string& statement) {
   if (table.EndTableScript.find(statement) != std::string::npos) return;
   table.EndTableScript += (table.EndTableScript.empty() ? "" : "\r\n") + statement;
-}
-
-
-// The name CREATE TABLE gives the sequence of a serial column: table,
-// column and "seq" joined by "_", the longer of the two names cut first
-// (a character at a time, never inside one) until the whole fits the
-// server's 63 bytes.
-std::string SerialSequenceName(std::string_view table, std::string_view column) {
-  constexpr std::size_t kAvailable = 63 - std::string_view("_seq").size() - 1;
-  std::size_t tableBytes = table.size(), columnBytes = column.size();
-  while (tableBytes + columnBytes > kAvailable) {
-    if (tableBytes > columnBytes)
-      --tableBytes;
-    else
-      --columnBytes;
-  }
-  auto clipped = [](std::string_view name, std::size_t bytes) {
-    while (bytes > 0 && bytes < name.size() && (static_cast<unsigned char>(name[bytes]) & 0xC0) == 0x80) --bytes;
-    return std::string(name.substr(0, bytes));
-  };
-  return clipped(table, tableBytes) + "_" + clipped(column, columnBytes) + "_seq";
 }
 
 // An IN list on a character column is kept as ANY ((ARRAY['a', 'b'])::text[]);
