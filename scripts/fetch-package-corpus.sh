@@ -54,8 +54,22 @@ unpack() {
       dpkg-deb -x "$archive" "$folder" && rm -f "$archive" || status=1
     fi
   elif [ "$source" = npm ] && ! command -v npm >/dev/null; then
-    echo "package corpus: the npm client is not installed: $package@$version is not fetched" >&2
-    status=1
+    # Without the client, the registry's own tarball address (what npm pack
+    # fetches); the listed files' sha256 still decides.
+    archive="$downloads/${package##*/}-$version.tgz"
+    if ! python3 - "https://registry.npmjs.org/$package/-/${package##*/}-$version.tgz" "$archive" \
+        2>"$downloads/$package.err" <<'PY'
+import shutil, sys, urllib.request
+with urllib.request.urlopen(sys.argv[1], timeout=120) as answer, open(sys.argv[2], "wb") as out:
+    shutil.copyfileobj(answer, out)
+PY
+    then
+      echo "package corpus: the npm registry no longer serves $package@$version ($(tail -n1 "$downloads/$package.err"))" >&2
+      rm -f "$archive"
+      status=1
+    else
+      tar -xzf "$archive" -C "$folder" && rm -f "$archive" || status=1
+    fi
   elif [ "$source" = npm ]; then
     if ! archive=$(cd "$downloads" && npm pack --silent "$package@$version" 2>"$downloads/$package.err"); then
       echo "package corpus: npm no longer serves $package@$version ($(tail -n1 "$downloads/$package.err"))" >&2
