@@ -18,6 +18,7 @@
 #include "model/zEntity.h"
 #include "model/zIndex.h"
 #include "zCatalogueDescription.h"
+#include "zPgImportTest.h"
 #include "zPgTestServer.h"
 #include "zTestHelpers.h"
 #include "zTestPaths.h"
@@ -36,32 +37,12 @@ TStringList DumpLines(const std::string& text) {
   return lines;
 }
 
-class PostgreSQLCatalogueColumns : public TPgScratchTest {
+class PostgreSQLCatalogueColumns : public TPgImportTest {
 protected:
-  void SetUp() override {
-    TPgScratchTest::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    Connection.SetDBID("postgresql9");
-    Model.SetTargetDBMS("postgresql9");
-  }
-  void Import(const std::string& script) {
-    Connection.ExecSQL(script);
-    TVELSettingsList parameters;
-    SetParameters(Connection, Scratch->Name());
-    parameters.Assign(Connection.Parameters);
-    ImportDatabase(Model, parameters, nullptr, nullptr, nullptr, &Messages);
-  }
   // The model's create script, run into the server's database `name`.
   void CreateInto(const std::string& name, std::string& script) {
     TPostgreSQLConnection connection;
-    connection.SetDBID("postgresql9");
-    SetParameters(connection, name);
-    connection.Connect();
-    TPostgreSQLRestructure generator(&connection);
-    Model.SelectAllObjects();
-    ASSERT_TRUE(generator.GenerateCreateScript(&Model, false)) << JoinLines(generator.Lines, false);
-    ASSERT_EQ(generator.ErrorCount, 0) << JoinLines(generator.Lines, false);
-    script = JoinLines(generator.Lines, false);
+    TPgImportTest::CreateInto(connection, name, &script);
   }
   // pg_dump -s of the database, without its comment lines (which name the
   // server's version and nothing of the schema).
@@ -79,10 +60,6 @@ protected:
         kept += line + "\n";
     return kept;
   }
-  std::string AllMessages() const { return JoinLines(Messages, false); }
-
-  TVELDataDictionary Model;
-  TStringList Messages;
 };
 
 }  // namespace

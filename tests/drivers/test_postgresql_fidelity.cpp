@@ -22,6 +22,7 @@
 #include "model/zView.h"
 #include "zCatalogueDescription.h"
 #include "zModelTestSupport.h"
+#include "zPgImportTest.h"
 #include "zPgTestServer.h"
 #include "zSampleScripts.h"
 #include "zTestHelpers.h"
@@ -29,21 +30,8 @@
 
 namespace {
 
-class PostgreSQLFidelity : public TPgScratchTest {
+class PostgreSQLFidelity : public TPgImportTest {
 protected:
-  void SetUp() override {
-    TPgScratchTest::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    Connection.SetDBID("postgresql9");
-    Model.SetTargetDBMS("postgresql9");
-  }
-  void Import(const std::string& script) {
-    Connection.ExecSQL(script);
-    TVELSettingsList parameters;
-    SetParameters(Connection, Scratch->Name());
-    parameters.Assign(Connection.Parameters);
-    ImportDatabase(Model, parameters, nullptr, nullptr, nullptr, &Messages);
-  }
   std::vector<std::string> LinesWith(std::string_view part) const {
     std::vector<std::string> found;
     for (const std::string& line : Messages)
@@ -57,29 +45,12 @@ protected:
     TVELSettingsList parameters;
     {
       TPostgreSQLConnection connection;
-      connection.SetDBID("postgresql9");
-      SetParameters(connection, copy.Name());
+      CreateInto(connection, copy.Name());
+      if (HasFatalFailure()) return;
       parameters.Assign(connection.Parameters);
-      connection.Connect();
-      TPostgreSQLRestructure generator(&connection);
-      Model.SelectAllObjects();
-      ASSERT_TRUE(generator.GenerateCreateScript(&Model, false)) << JoinLines(generator.Lines, false);
-      ASSERT_EQ(generator.ErrorCount, 0) << JoinLines(generator.Lines, false);
     }
     again.SetTargetDBMS("postgresql9");
     ImportDatabase(again, parameters, nullptr, nullptr, nullptr, &messages);
-  }
-  // The model's create script run through `connection` into the server's
-  // database `name`; its lines in `script` when asked for.
-  void CreateInto(TPostgreSQLConnection& connection, const std::string& name, std::string* script = nullptr) {
-    connection.SetDBID("postgresql9");
-    SetParameters(connection, name);
-    connection.Connect();
-    TPostgreSQLRestructure generator(&connection);
-    Model.SelectAllObjects();
-    ASSERT_TRUE(generator.GenerateCreateScript(&Model, false)) << JoinLines(generator.Lines, false);
-    ASSERT_EQ(generator.ErrorCount, 0) << JoinLines(generator.Lines, false);
-    if (script != nullptr) *script = JoinLines(generator.Lines, false);
   }
   TVELEntity* Table(const char* name) {
     TVELEntity* entity = Model.FindEntity(std::string("public.") + name);
@@ -89,10 +60,6 @@ protected:
   static TVELAttribute* Column(TVELEntity* table, const char* name) {
     return dynamic_cast<TVELAttribute*>(table->Attributes.FindByName(name));
   }
-  std::string AllMessages() const { return JoinLines(Messages, false); }
-
-  TVELDataDictionary Model;
-  TStringList Messages;
 };
 
 TEST_F(PostgreSQLFidelity, PartitionsMaterializedViewsAndUniqueConstraints) {
