@@ -41,35 +41,60 @@ const char* RoadName(TRoad road) {
   return "";
 }
 
+// A case's script run by isql into a database of its own, and what the
+// server's catalogue says of it: made once for every road of the case.
+class TFbSource {
+public:
+  TFbSource(const TFbTestServer& server, const TFirebirdScriptCase& c, const std::string& label)
+      : work_(MakeTestTempDir()), database_(server, label + "_a") {
+    WriteBytes(work_ / "source.sql", c.Script);
+    const TClientRun source = RunIsql(server, database_.Name(), {work_ / "source.sql"}, true, work_);
+    EXPECT_TRUE(source.Ran) << source.Output;
+    description_ = DescribeFbDatabase(server, database_.Name());
+  }
+  ~TFbSource() { fs::remove_all(work_); }
+  TFbSource(const TFbSource&) = delete;
+  TFbSource& operator=(const TFbSource&) = delete;
+
+  fs::path Script() const { return work_ / "source.sql"; }
+  const fs::path& Work() const { return work_; }
+  const std::string& Name() const { return database_.Name(); }
+  const TCatalogueDescription& Description() const { return description_; }
+
+private:
+  fs::path work_;
+  TFbScratchDatabase database_;
+  TCatalogueDescription description_;
+};
+
 class FirebirdScriptRoundTrip : public TFbServerTest {
 protected:
   // The differences the server's catalogue shows between the script's
   // database and the one its imported create script made, one a line.
-  std::string Differences(const TFirebirdScriptCase& c, TRoad road, TVELDataDictionary& model, std::string& created,
-                          TStringList& messages, const std::string& target = "firebird3") {
-    const fs::path work = MakeTestTempDir();
-    WriteBytes(work / "source.sql", c.Script);
-    const std::string name = std::string(RoadName(road)) + "_" + c.Name + (target == "firebird3" ? "" : "_" + target);
-    TFbScratchDatabase a(Server, name + "_a"), b(Server, name + "_b");
-    const TClientRun source = RunIsql(Server, a.Name(), {work / "source.sql"}, true, work);
-    EXPECT_TRUE(source.Ran) << source.Output;
+  std::string Differences(const TFbSource& source, const std::string& caseName, TRoad road, TVELDataDictionary& model,
+                          std::string& created, TStringList& messages, const std::string& target = "firebird3") {
+    const fs::path work = source.Work() / RoadName(road);
+    fs::create_directories(work);
+    const std::string name =
+        std::string(RoadName(road)) + "_" + caseName + (target == "firebird3" ? "" : "_" + target);
+    TFbScratchDatabase b(Server, name + "_b");
 
     RegisterDBDrivers();
     TShippedTargetsScope scope;
     model.SetTargetDBMS(target);
     if (road == TRoad::Catalogue) {
       TVELSettingsList parameters;
-      parameters.SetValue("DatabaseName", a.Name());
+      parameters.SetValue("DatabaseName", source.Name());
       parameters.SetValue("UserName", Server.User);
       parameters.SetValue("Password", Server.Password);
       ImportDatabase(model, parameters, nullptr, nullptr, nullptr, &messages);
     } else if (road == TRoad::Extract) {
-      const TClientRun extract = ExtractWithIsql(Server, a.Name(), work);
+      const TClientRun extract = ExtractWithIsql(Server, source.Name(), work);
       EXPECT_TRUE(extract.Ran) << extract.Output;
       WriteBytes(work / "extract.sql", extract.Output);
       ImportSQLFile(model, nullptr, (work / "extract.sql").string(), nullptr, &messages);
     } else {
-      ImportSQLFile(model, nullptr, (work / "source.sql").string(), nullptr, &messages);
+      ImportSQLFile(model, nullptr, source.Script().string(), nullptr, &messages);
     }
     model.SelectAllObjects();
     const TScripts scripts = GenerateScripts(model, target);
@@ -80,11 +105,25 @@ protected:
     EXPECT_TRUE(run.Ran) << run.Output << "\n" << created << "\nimport log:\n" << JoinLines(messages, false);
 
     std::string text;
-    for (const TObjectDifference& d :
-         CatalogueDifferences(DescribeFbDatabase(Server, a.Name()), DescribeFbDatabase(Server, b.Name())))
+    for (const TObjectDifference& d : CatalogueDifferences(source.Description(), DescribeFbDatabase(Server, b.Name())))
       text += d.Object + ": " + d.Detail + "\n";
-    fs::remove_all(work);
     return text;
+  }
+
+  // Every road of one case, each road's model and create script handed to
+  // check.
+  template <class TCheck>
+  void EveryRoad(const TFirebirdScriptCase& c, TCheck check, const std::string& target = "firebird3") {
+    const TFbSource source(Server, c, c.Name + (target == "firebird3" ? "" : "_" + target));
+    for (const TRoad road : {TRoad::Script, TRoad::Catalogue, TRoad::Extract}) {
+      if (c.NotExtracted && road == TRoad::Extract) continue;
+      SCOPED_TRACE(std::string(c.Name) + " by the " + RoadName(road) + " road");
+      TVELDataDictionary model;
+      std::string created;
+      TStringList messages;
+      EXPECT_EQ(Differences(source, c.Name, road, model, created, messages, target), "") << created;
+      check(model, created);
+    }
   }
 };
 
@@ -198,14 +237,8 @@ TEST_F(FirebirdScriptRoundTrip, CatalogueOfTheCreateScriptEqualsTheSources) {
        "create package only_header as begin function one returns int; end!\n"
        "set term ;!\n"},
   };
-  for (const TRoad road : {TRoad::Script, TRoad::Catalogue, TRoad::Extract})
-    for (const TFirebirdScriptCase& c : cases) {
-      if (c.NotExtracted && road == TRoad::Extract) continue;
-      SCOPED_TRACE(std::string(c.Name) + " by the " + RoadName(road) + " road");
-      TVELDataDictionary model;
-      std::string created;
-      TStringList messages;
-      EXPECT_EQ(Differences(c, road, model, created, messages), "") << created;
+  for (const TFirebirdScriptCase& c : cases)
+    EveryRoad(c, [&](TVELDataDictionary& model, const std::string& created) {
       // Each source object is one object of the model: isql -x makes a
       // procedure with an empty body first and alters it later.
       if (std::string(c.Name) == "bare_routine_names") {
@@ -214,7 +247,7 @@ TEST_F(FirebirdScriptRoundTrip, CatalogueOfTheCreateScriptEqualsTheSources) {
         EXPECT_EQ(routines.Count(), 3) << created;
         EXPECT_EQ(created.find("SUSPEND; END"), std::string::npos) << created;
       }
-    }
+    });
 }
 
 // The create script holds a view's body apart from its AS on every road, so
@@ -223,14 +256,9 @@ TEST_F(FirebirdScriptRoundTrip, ViewBodiesStandApartFromTheirAs) {
   const TFirebirdScriptCase view{"as_apart", "CREATE TABLE T (A INTEGER);\nCREATE VIEW V AS SELECT A FROM T;\n"
                                              "CREATE VIEW W (B)\nAS\nSELECT A FROM T;\n"
                                              "CREATE VIEW X AS\nSELECT A FROM T WHERE A > 0;\n"};
-  for (const TRoad road : {TRoad::Script, TRoad::Catalogue, TRoad::Extract}) {
-    SCOPED_TRACE(RoadName(road));
-    TVELDataDictionary model;
-    std::string created;
-    TStringList messages;
-    EXPECT_EQ(Differences(view, road, model, created, messages), "") << created;
+  EveryRoad(view, [](TVELDataDictionary&, const std::string& created) {
     EXPECT_EQ(UpperCase(created).find("ASSELECT"), std::string::npos) << created;
-  }
+  });
 }
 
 // The InterBase target writes what InterBase's grammar takes: SUB_TYPE,
@@ -243,12 +271,10 @@ TEST_F(FirebirdScriptRoundTrip, InterBaseTargetKeepsBlobSegmentSizes) {
       "CREATE TABLE T (A BLOB SUB_TYPE TEXT SEGMENT SIZE 400, B BLOB SUB_TYPE 0 SEGMENT SIZE 120,\n"
       "  C BLOB SUB_TYPE TEXT SEGMENT SIZE 1024 CHARACTER SET ASCII, D BLOB, E BLOB SUB_TYPE TEXT,\n"
       "  F BLOB SUB_TYPE BINARY SEGMENT SIZE 300, G BLOB SEGMENT SIZE 2048, H BLOB (500, 0));\n"};
-  for (const TRoad road : {TRoad::Script, TRoad::Catalogue, TRoad::Extract}) {
-    SCOPED_TRACE(RoadName(road));
-    TVELDataDictionary model;
-    std::string created;
-    TStringList messages;
-    EXPECT_EQ(Differences(blobs, road, model, created, messages, "interbase2020"), "") << created;
-    EXPECT_NE(created.find("BLOB SEGMENT SIZE 2048"), std::string::npos) << created;
-  }
+  EveryRoad(
+      blobs,
+      [](TVELDataDictionary&, const std::string& created) {
+        EXPECT_NE(created.find("BLOB SEGMENT SIZE 2048"), std::string::npos) << created;
+      },
+      "interbase2020");
 }
