@@ -18,6 +18,8 @@
 // musicbrainz, the largest schema (some 5,400 objects), runs when
 // VARLO_SWEEP_LARGE=1:
 //   VARLO_SWEEP_LARGE=1 PG_PORT=... bash ../tests/with-db-servers.sh ctest -R SwitchSweep -j3
+// With VARLO_SWEEP_SAMPLE=1 (the sanitized run) each schema goes to one
+// engine, the engines taking the schemas in turn.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -58,7 +60,7 @@ namespace fs = std::filesystem;
 
 // The real schemas as the script import tests read them, and the sample
 // databases in each dialect they come in.
-std::vector<TSource> SweepSchemas() {
+std::vector<TSource> AllSweepSchemas() {
   std::string large;
   const bool withLarge = ReadEnvironmentText("VARLO_SWEEP_LARGE", large) && large == "1";
   std::vector<TSource> out;
@@ -76,6 +78,19 @@ std::vector<TSource> SweepSchemas() {
     out.push_back({std::string("chinook/") + target, {std::string("../sql/chinook/") + file}, target, {}});
   for (const auto& [file, target] : sakila)
     out.push_back({std::string("sakila/") + target, {std::string("../sql/sakila/") + file}, target, {}});
+  return out;
+}
+
+// The engines in the order the sample deals them the schemas.
+enum TSweepEngine { SweepPostgreSQL, SweepMariaDB, SweepFirebird, SweepSQLite, SweepEngineCount };
+
+// The schemas one engine takes: every one, or its turn of the sample.
+std::vector<TSource> SweepSchemas(TSweepEngine engine) {
+  std::vector<TSource> all = AllSweepSchemas();
+  if (!SweepSampled()) return all;
+  std::vector<TSource> out;
+  for (std::size_t i = 0; i < all.size(); ++i)
+    if (static_cast<int>(i % SweepEngineCount) == engine) out.push_back(std::move(all[i]));
   return out;
 }
 
@@ -450,10 +465,10 @@ TEST_P(SwitchSweepToSQLite, RunsAndComparesClean) {
   Sweep(GetParam(), engine, "sqlite", work);
 }
 
-INSTANTIATE_TEST_SUITE_P(Corpus, SwitchSweepToPostgreSQL, ::testing::ValuesIn(SweepSchemas()), SweepParamName);
-INSTANTIATE_TEST_SUITE_P(Corpus, SwitchSweepToMariaDB, ::testing::ValuesIn(SweepSchemas()), SweepParamName);
-INSTANTIATE_TEST_SUITE_P(Corpus, SwitchSweepToFirebird, ::testing::ValuesIn(SweepSchemas()), SweepParamName);
-INSTANTIATE_TEST_SUITE_P(Corpus, SwitchSweepToSQLite, ::testing::ValuesIn(SweepSchemas()), SweepParamName);
+INSTANTIATE_TEST_SUITE_P(Corpus, SwitchSweepToPostgreSQL, ::testing::ValuesIn(SweepSchemas(SweepPostgreSQL)), SweepParamName);
+INSTANTIATE_TEST_SUITE_P(Corpus, SwitchSweepToMariaDB, ::testing::ValuesIn(SweepSchemas(SweepMariaDB)), SweepParamName);
+INSTANTIATE_TEST_SUITE_P(Corpus, SwitchSweepToFirebird, ::testing::ValuesIn(SweepSchemas(SweepFirebird)), SweepParamName);
+INSTANTIATE_TEST_SUITE_P(Corpus, SwitchSweepToSQLite, ::testing::ValuesIn(SweepSchemas(SweepSQLite)), SweepParamName);
 
 namespace {
 

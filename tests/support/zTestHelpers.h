@@ -80,6 +80,14 @@ inline bool ReadEnvironmentText(const char* name, std::string& value) {
   return true;
 }
 
+// Whether this run takes a sample of the long sweeps over the corpus (each
+// schema on one engine, not on every one): the sanitized run sets
+// VARLO_SWEEP_SAMPLE=1, as the plain run makes every cell.
+inline bool SweepSampled() {
+  std::string value;
+  return ReadEnvironmentText("VARLO_SWEEP_SAMPLE", value) && value == "1";
+}
+
 // In a test that reads the public SQL corpus: without it the test skips,
 // and fails under CI.
 #define REQUIRE_SQL_CORPUS()                                                           \
