@@ -36,8 +36,16 @@ stop_pid() {  # pid signal grace_seconds
   while alive "$pid"; do sleep 0.1; done
 }
 
-# Unix socket paths are limited to 107 bytes: keep the folder short.
-DBT=$(mktemp -d /tmp/dbt.XXXXXX)
+# Unix socket paths are limited to 107 bytes: keep the folder short. The
+# servers' files go to the memory file system where it has room (4 GiB free):
+# MariaDB and Firebird write their files through to the disk on every DDL
+# statement whatever they are told, which costs MariaDB's tests two thirds of
+# their time on a virtual disk. A small /dev/shm (a container's 64 MiB) is
+# left alone.
+dbt_base=/tmp
+shm_free=$(df -Pk /dev/shm 2>/dev/null | awk 'NR == 2 {print $4}') || shm_free=0
+if [ -w /dev/shm ] && [ "${shm_free:-0}" -ge 4194304 ]; then dbt_base=/dev/shm; fi
+DBT=$(mktemp -d "$dbt_base/dbt.XXXXXX")
 PG_PID= MY_PID= FB_PID=
 stop_all() {
   set +e
