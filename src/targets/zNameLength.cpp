@@ -81,10 +81,11 @@ std::string FirstFreeNumberedName(std::string_view name, int32_t maxLength, TNam
   }
 }
 
-std::string SerialSequenceName(std::string_view table, std::string_view column) {
-  constexpr std::size_t kAvailable = 63 - std::string_view("_seq").size() - 1;
+std::string ServerObjectName(std::string_view table, std::string_view column, std::string_view label) {
+  const std::size_t overhead = label.size() + 1 + (column.empty() ? 0 : 1);
+  const std::size_t available = 63 - overhead;
   std::size_t tableBytes = table.size(), columnBytes = column.size();
-  while (tableBytes + columnBytes > kAvailable) {
+  while (tableBytes + columnBytes > available) {
     if (tableBytes > columnBytes)
       --tableBytes;
     else
@@ -94,5 +95,11 @@ std::string SerialSequenceName(std::string_view table, std::string_view column) 
     while (bytes > 0 && bytes < name.size() && (static_cast<unsigned char>(name[bytes]) & 0xC0) == 0x80) --bytes;
     return std::string(name.substr(0, bytes));
   };
-  return clipped(table, tableBytes) + "_" + clipped(column, columnBytes) + "_seq";
+  std::string name = clipped(table, tableBytes);
+  if (!column.empty()) name += "_" + clipped(column, columnBytes);
+  return name + "_" + std::string(label);
+}
+
+std::string SerialSequenceName(std::string_view table, std::string_view column) {
+  return ServerObjectName(table, column, "seq");
 }

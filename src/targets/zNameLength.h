@@ -38,8 +38,12 @@ std::string_view NameHead(std::string_view name, std::size_t maxLength, TNameLen
 std::string FirstFreeNumberedName(std::string_view name, int32_t maxLength, TNameLengthUnit unit,
                                   const std::function<bool(const std::string&)>& take);
 
-// The name PostgreSQL's CREATE TABLE gives the sequence of a serial column:
-// table, column and "seq" joined by "_", the longer of the two names cut
-// first (a character at a time, never inside one) until the whole fits the
-// server's 63 bytes.
+// The name PostgreSQL gives an object it makes for a table's column (a
+// serial column's sequence, a nameless check): table, column (when given)
+// and label joined by "_", the longer of the two names cut first (a
+// character at a time, never inside one) until the whole fits the server's
+// 63 bytes.
+std::string ServerObjectName(std::string_view table, std::string_view column, std::string_view label);
+
+// The name PostgreSQL's CREATE TABLE gives the sequence of a serial column.
 std::string SerialSequenceName(std::string_view table, std::string_view column);

@@ -23,6 +23,7 @@
 #include "model/zView.h"
 #include "sqltext/zSQLTextUtils.h"
 #include "targets/zDatabaseSettings.h"
+#include "targets/zNameLength.h"
 #include "utils/zCaseFold.h"
 #include "utils/zEncoding.h"
 #include "utils/zError.h"
@@ -722,39 +723,9 @@ std::vector<const TVELAttribute*> ColumnsRead(const TVELEntity& table, std::stri
   return found;
 }
 
-// The longest start of a UTF-8 text of at most limit bytes that ends on a
-// character boundary.
-std::size_t ClipUtf8(const std::string& text, std::size_t limit) {
-  if (limit >= text.size()) return text.size();
-  while (limit > 0 && (static_cast<unsigned char>(text[limit]) & 0xC0) == 0x80) --limit;
-  return limit;
-}
-
 // Stands for the server's name while the filler fills the template; the
 // filler keeps its own marks in other control characters.
 const char kNameMark[] = "\x1F" "checkname" "\x1F";
-
-}  // namespace
-
-namespace {
-
-std::string ServerObjectName(std::string_view table, std::string_view column, const std::string& label) {
-  const std::string first = std::string(table), second = std::string(column);
-  // The server's identifiers hold at most 63 bytes; the longer part gives
-  // way first.
-  const std::size_t overhead = label.size() + 1 + (second.empty() ? 0 : 1);
-  const std::size_t available = 63 - overhead;
-  std::size_t firstLength = first.size(), secondLength = second.size();
-  while (firstLength + secondLength > available) {
-    if (firstLength > secondLength)
-      --firstLength;
-    else
-      --secondLength;
-  }
-  std::string name = first.substr(0, ClipUtf8(first, firstLength));
-  if (!second.empty()) name += "_" + second.substr(0, ClipUtf8(second, secondLength));
-  return std::string(name + "_" + label);
-}
 
 }  // namespace
 
