@@ -85,7 +85,8 @@ void LayOut(TVELDiagram& diagram) {
 }  // namespace
 
 void BuildSampleProject(const std::filesystem::path& fileName) {
-  const std::filesystem::path scratch = GetTempFolder() / "online-shop-sample.sql";
+  // A name of its own: the temporary folder is shared by every instance.
+  const std::filesystem::path scratch = CreateFreeNumberedFile(GetTempFolder(), "online-shop-sample", ".sql");
   SaveTextToFile(kShopScript, scratch);
   TVELProjects projects;
   TVELProject* project = projects.NewProject();

@@ -153,12 +153,8 @@ TVELProject::~TVELProject() {
 }
 
 void TVELProject::DeleteVersionsFile() {
-  if (Versions.VersionsFile.empty()) return;
-  std::error_code ignored;
-  fs::remove(Versions.VersionsFile, ignored);
-  // Removed once: Close and the destructor both come here, and by the second
-  // call another instance may have made a working file of the freed name.
-  Versions.VersionsFile.clear();
+  // Removed once: Close and the destructor both come here.
+  Versions.RemoveVersionsFile();
 }
 
 void TVELProject::Close() {

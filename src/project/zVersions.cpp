@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
+#include <utility>
 
 #include "elements/zXMLTagIndex.h"
 #include "elements/zXMLUtils.h"
@@ -194,13 +195,48 @@ void TVELOldVersions::ForEachRecord(std::string_view text, bool skipFirst, Visit
   }
 }
 
+TVELOldVersions::~TVELOldVersions() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
 void TVELOldVersions::SetVersionsFile(const fs::path& fileName) {
+  if (fd_ >= 0) ::close(std::exchange(fd_, -1));
   VersionsFile = fileName;
   recordedLength_ = 0;
   // Made empty in place: a working file needs no atomic write, and a
   // failure is left for the first use to report.
-  const int fd = ::open(VersionsFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd >= 0) ::close(fd);
+  fd_ = ::open(VersionsFile.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+}
+
+void TVELOldVersions::RemoveVersionsFile() {
+  if (fd_ >= 0) {
+    // Another instance may have made its own working file under the name
+    // after a temp cleaner removed this one: only this file goes.
+    struct stat held {}, named {};
+    if (::fstat(fd_, &held) == 0 && ::lstat(VersionsFile.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+        held.st_ino == named.st_ino)
+      ::unlink(VersionsFile.c_str());
+    ::close(std::exchange(fd_, -1));
+  }
+  VersionsFile.clear();
+  recordedLength_ = 0;
+}
+
+std::string TVELOldVersions::WorkingRecords() const {
+  std::string bytes;
+  struct stat st {};
+  if (fd_ < 0 || ::fstat(fd_, &st) != 0) return bytes;
+  bytes.resize(static_cast<std::size_t>(st.st_size));
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::pread(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return {};
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  bytes.resize(done);
+  return bytes;
 }
 
 void TVELOldVersions::SetProjectFile(const fs::path& fileName, const std::optional<TVELFileStamp>& stamp) {
@@ -213,12 +249,16 @@ void TVELOldVersions::AppendRecord(std::string_view record) {
     return EVELError(Fmt("Cannot write file \"%s\". %s", VersionsFile, std::string(std::strerror(err))));
   };
   if (VersionsFile.empty()) throw EVELError("The versions working file could not be created in the temporary folder.");
-  const int fd = ::open(VersionsFile.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) throw failed(errno);
+  if (fd_ < 0) {
+    // Not made when the project was: the temporary folder may take it now.
+    const int fd = ::open(VersionsFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) throw failed(errno);
+    fd_ = fd;
+  }
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
     const int err = S_ISREG(st.st_mode) ? errno : EINVAL;
-    ::close(fd);
+    ::close(std::exchange(fd_, -1));
     throw failed(err);
   }
   // Bytes past the recorded length are a record an earlier failure cut; a
@@ -226,21 +266,20 @@ void TVELOldVersions::AppendRecord(std::string_view record) {
   const off_t at = std::min<off_t>(st.st_size, static_cast<off_t>(recordedLength_));
   std::size_t done = 0;
   while (done < record.size()) {
-    const ssize_t n = ::pwrite(fd, record.data() + done, record.size() - done, at + static_cast<off_t>(done));
+    const ssize_t n = ::pwrite(fd_, record.data() + done, record.size() - done, at + static_cast<off_t>(done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       const int err = n < 0 ? errno : ENOSPC;
       // Cutting back only ever frees room, so it works on a full disk too.
-      [[maybe_unused]] const int cut = ::ftruncate(fd, at);
-      ::close(fd);
+      [[maybe_unused]] const int cut = ::ftruncate(fd_, at);
       throw failed(err);
     }
     done += static_cast<std::size_t>(n);
   }
   const off_t end = at + static_cast<off_t>(record.size());
-  if (::ftruncate(fd, end) != 0 || ::close(fd) != 0) {
+  if (::ftruncate(fd_, end) != 0) {
     const int err = errno;
-    [[maybe_unused]] const int cut = ::truncate(VersionsFile.c_str(), at);
+    [[maybe_unused]] const int cut = ::ftruncate(fd_, at);
     throw failed(err);
   }
   recordedLength_ = end;
@@ -269,8 +308,8 @@ void TVELOldVersions::LoadFromProjectText(std::string_view text) {
   bool copying = true;
   // Emptied first: the file may hold the records of an earlier open. A file
   // that is gone is made again by the first record.
-  if (!VersionsFile.empty()) {
-    [[maybe_unused]] const int emptied = ::truncate(VersionsFile.c_str(), 0);
+  if (fd_ >= 0) {
+    [[maybe_unused]] const int emptied = ::ftruncate(fd_, 0);
   }
   ForEachRecord(text, true, [&](std::string_view content) {
     auto info = std::make_unique<TVELVersionInfo>();
@@ -331,14 +370,9 @@ std::optional<std::string_view> RecordOf(const std::vector<std::pair<std::string
 }  // namespace
 
 std::vector<std::string> TVELOldVersions::WriteToStream(TVELByteSink& sink) {
-  std::string records;
-  if (FileExists(VersionsFile)) {
-    try {
-      records = ReadRecordsFile(VersionsFile);
-    } catch (const EVELError&) {
-      // Read as lost; the project file may still hold them.
-    }
-  }
+  // A file that cannot be read is read as empty: the project file may still
+  // hold the records.
+  const std::string records = WorkingRecords();
   const auto working = RecordsByNumber(records, false);
   // The project file is read only when the versions file lost a record.
   std::string projectText;
@@ -371,8 +405,8 @@ std::string TVELOldVersions::GetVersionText(std::string_view number) const {
   if (FindByNumber(number) == nullptr)
     throw EVELError(Fmt("Cannot find version \"%s\" in file \"%s\".", number, VersionsFile));
   std::string text;
-  if (FileExists(VersionsFile)) {
-    const std::string records = ReadRecordsFile(VersionsFile);
+  {
+    const std::string records = WorkingRecords();
     if (const auto content = RecordOf(RecordsByNumber(records, false), number)) return std::string(*content);
   }
   const std::string projectText = ProjectFileRecords();

@@ -72,13 +72,22 @@ class TVELOldVersions : public TVELNamedObjectsList {
 public:
   std::filesystem::path VersionsFile;
 
+  TVELOldVersions() = default;
+  ~TVELOldVersions() override;
+
   std::string ClassName() const override { return "TVELOldVersions"; }
 
   TVELVersionInfo* GetVersion(int index) const { return GetObjectAs<TVELVersionInfo>(index); }
 
   // Stores the name and creates the file empty; a failure to create it is
-  // left for the first use to report.
+  // left for the first use to report. The file stays open while the list
+  // uses it: a temp cleaner that removes the name takes no record away, and
+  // another instance that makes a working file of the freed name gets a file
+  // of its own.
   void SetVersionsFile(const std::filesystem::path& fileName);
+  // Removes the versions file, when its name still leads to it, and forgets
+  // the name.
+  void RemoveVersionsFile();
   // The project file that holds the records read at open or written at the
   // last save, and its stamp then: while the file keeps that stamp, a record
   // the versions file lost (a temp cleaner, a full temp folder) is read back
@@ -140,7 +149,13 @@ private:
   // when they were read or written; empty otherwise.
   std::string ProjectFileRecords() const;
 
+  // The bytes of the versions file; empty when it holds none or cannot be
+  // read.
+  std::string WorkingRecords() const;
+
   TState saved_;
+  // The versions file while it is open; -1 before and after.
+  int fd_ = -1;
   // The length of the versions file up to the end of its last whole record.
   std::int64_t recordedLength_ = 0;
   std::filesystem::path projectFile_;

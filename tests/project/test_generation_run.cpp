@@ -416,16 +416,16 @@ TEST_F(GenerationRunTest, AnArchiveThatCannotBeWrittenFailsTheRunButKeepsTheScri
   TShippedTargetsScope scope;
   TVELProject project;
   project.Open(File("shop.vlz"));
-  // A working file whose folder is gone, as after a temp cleaner.
+  // A working file that could not be made: its folder is gone.
   const fs::path working = project.Versions.VersionsFile;
-  project.Versions.VersionsFile = File("gone") / "versions.vvf";
+  project.Versions.SetVersionsFile(File("gone") / "versions.vvf");
   TVELGenerationHost host;
   host.Batch = true;
   host.LogFolder = LogFolder();
   HeadlessPrompter().ClearTranscript();
   const TVELGenerationResult result = GenerateDatabase(project, host, nullptr);
   const std::string errors = JoinStrings(HeadlessPrompter().Transcript(), "\n");
-  project.Versions.VersionsFile = working;
+  project.Versions.SetVersionsFile(working);
   EXPECT_EQ(result, TVELGenerationResult::Failed);
   EXPECT_NE(errors.find("Error: The version \"Archived generated model 2026-03-04\" was not archived. Cannot write "
                         "file \"" + (File("gone") / "versions.vvf").string() + "\". No such file or directory"),

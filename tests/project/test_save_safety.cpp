@@ -284,10 +284,16 @@ TEST_F(SaveSafetyTest, AProjectOpenedOntoAFullTempFolderKeepsItsHistory) {
   EXPECT_EQ(VersionLabels(*Opened()), (std::vector<std::string>{"two", "one"}));
 }
 
-// A temp cleaner removes or empties the versions working file: the records
-// the project file holds come back from it while nobody rewrote it; else the
-// save goes on without them and says so.
-TEST_F(SaveSafetyTest, AVersionsFileRemovedBehindTheProgramStillSaves) {
+// A temp cleaner removes or empties the versions working file. A removed name
+// takes no record away, nor does another instance that makes its own working
+// file under the freed name; the records of an emptied file come back from
+// the project file while nobody rewrote it, else the save goes on without
+// them and says so.
+TEST_F(SaveSafetyTest, AVersionsFileRemovedOrEmptiedBehindTheProgramStillSaves) {
+  // A temporary folder of its own, so that the freed name is the next one made.
+  const fs::path temporary = fs::path(dir_) / "tmp";
+  fs::create_directories(temporary);
+  ScopedEnv tmpdir("TMPDIR", temporary.string());
   {
     auto project = Opened();
     project->ArchiveCurrentModel(0, "one", "");
@@ -298,12 +304,28 @@ TEST_F(SaveSafetyTest, AVersionsFileRemovedBehindTheProgramStillSaves) {
     SCOPED_TRACE(emptied ? "emptied" : "removed");
     prompter_.ClearTranscript();
     auto project = Opened();
-    if (emptied) WriteBytes(project->Versions.VersionsFile, "");
-    else fs::remove(project->Versions.VersionsFile);
+    std::unique_ptr<TVELProject> other;
+    if (emptied) {
+      WriteBytes(project->Versions.VersionsFile, "");
+    } else {
+      fs::remove(project->Versions.VersionsFile);
+      other = std::make_unique<TVELProject>();
+      other->DataDictionary.SetTargetDBMS("full");
+      other->Diagrams.AddMainDiagram();
+      other->SetFileName(fs::path(dir_) / "Other.vlz");
+      EXPECT_EQ(other->Versions.VersionsFile, project->Versions.VersionsFile);
+    }
     TVELDataDictionary one;
     project->LoadVersionInto(project->Versions.FindVersionByLabel("one")->VersionNumber, one);
     EXPECT_EQ(one.FindEntity("table_0") != nullptr, true);
     project->ArchiveCurrentModel(0, "three", "");
+    if (other) {
+      other->ArchiveCurrentModel(0, "another", "");
+      ASSERT_TRUE(other->Save());
+      TVELProject reopened;
+      reopened.Open(fs::path(dir_) / "Other.vlz");
+      EXPECT_EQ(VersionLabels(reopened), std::vector<std::string>{"another"});
+    }
     ASSERT_TRUE(project->Save());
     EXPECT_TRUE(prompter_.Transcript().empty());
     EXPECT_EQ(VersionLabels(*Opened()), (std::vector<std::string>{"three", "two", "one"}));
@@ -311,11 +333,26 @@ TEST_F(SaveSafetyTest, AVersionsFileRemovedBehindTheProgramStillSaves) {
     ASSERT_TRUE(project->Save());
   }
 
-  // Removed, and the project file rewritten by another window meanwhile.
+  // Removed, and the project file rewritten by another window meanwhile:
+  // the open file still holds every record.
+  {
+    prompter_.ClearTranscript();
+    auto project = Opened();
+    auto other = Opened();
+    fs::remove(project->Versions.VersionsFile);
+    other->Versions.MarkAllVersionsDeleted();
+    ASSERT_TRUE(other->Save());
+    prompter_.DialogAnswer = mrYes;
+    ASSERT_TRUE(project->Save());
+    EXPECT_EQ(prompter_.Transcript().size(), 1u) << "only the question of the file changed on disk";
+    EXPECT_EQ(VersionLabels(*Opened()), (std::vector<std::string>{"two", "one"}));
+  }
+
+  // Emptied, and the project file rewritten by another window meanwhile.
   prompter_.ClearTranscript();
   auto project = Opened();
   auto other = Opened();
-  fs::remove(project->Versions.VersionsFile);
+  WriteBytes(project->Versions.VersionsFile, "");
   other->Versions.MarkAllVersionsDeleted();
   ASSERT_TRUE(other->Save());
   prompter_.DialogAnswer = mrYes;

@@ -200,9 +200,10 @@ TEST_F(VersionsTest, ProjectFileHistoryWrittenBackWithItsChanges) {
   EXPECT_EQ(again.Text, out.Text);
 }
 
-// A record the versions file lost is read back from the project file while
-// that file is as it was read; otherwise the version is left out and named,
-// and the write goes on.
+// A versions file removed behind the program's back loses nothing: it is
+// still open. A record an emptied file lost is read back from the project
+// file while that file is as it was read; otherwise the version is left out
+// and named, and the write goes on.
 TEST_F(VersionsTest, AListedVersionWithoutItsRecordIsReadBackOrLeftOut) {
   const fs::path project = folder / "shop.vlz";
   auto record = [](const std::string& number, const std::string& label) {
@@ -224,17 +225,21 @@ TEST_F(VersionsTest, AListedVersionWithoutItsRecordIsReadBackOrLeftOut) {
   } cases[] = {
       {"removed, project file unchanged", true, true, false, {"1", "2", "3"}, {}},
       {"emptied, project file unchanged", false, true, false, {"1", "2", "3"}, {}},
-      {"removed, project file rewritten", true, true, true, {"3"}, {"1", "2"}},
-      {"removed, no project file", true, false, false, {"3"}, {"1", "2"}},
+      {"removed, project file rewritten", true, true, true, {"1", "2", "3"}, {}},
+      {"removed, no project file", true, false, false, {"1", "2", "3"}, {}},
+      {"emptied, project file rewritten", false, true, true, {"3"}, {"1", "2"}},
+      {"emptied, no project file", false, false, false, {"3"}, {"1", "2"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     WriteBytes(project, "<VARLO>\r\n<VERSION>\r\n</VERSION>\r\n" + history + "</VARLO>\r\n");
+    // A working file of the case's own: the last case's was removed.
+    versions.SetVersionsFile(folder / (std::string("vlzversions-") + c.Name + ".vvf"));
     versions.LoadFromProjectFile(project);
     versions.SetProjectFile(c.ProjectKnown ? project : fs::path(), FileStampOf(project));
     if (c.Removed) fs::remove(versions.VersionsFile);
     else WriteBytes(versions.VersionsFile, "");
-    // An archive after the loss goes to a new file and is kept either way.
+    // An archive after the loss is kept either way.
     Store("3", "Three");
     if (c.Rewritten) WriteBytes(project, "<VARLO>\r\n<VERSION>\r\n</VERSION>\r\n</VARLO>\r\n");
     EXPECT_EQ(versions.GetVersionText("1").empty(), !c.Lost.empty());
