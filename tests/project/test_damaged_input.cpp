@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -56,8 +57,14 @@ protected:
   void SetUp() override {
     folder = fs::path(::testing::TempDir()) / ("damaged_" + CurrentTestName());
     fs::remove_all(folder);
-    fs::create_directories(folder);
+    fs::create_directories(folder / "tmp");
+    // Working files of the test's own: other test programs running beside it
+    // make and remove theirs in the shared temporary folder.
+    temporary_ = std::make_unique<ScopedEnv>("TMPDIR", (folder / "tmp").string());
   }
+  void TearDown() override { temporary_.reset(); }
+
+  std::unique_ptr<ScopedEnv> temporary_;
 
   fs::path Write(const std::string& name, std::string_view bytes) {
     const fs::path file = folder / name;
