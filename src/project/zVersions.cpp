@@ -307,7 +307,7 @@ void TVELOldVersions::LoadFromProjectText(std::string_view text) {
   recordedLength_ = 0;
   bool copying = true;
   // Emptied first: the file may hold the records of an earlier open. A file
-  // that is gone is made again by the first record.
+  // that could not be made then is made by the first record.
   if (fd_ >= 0) {
     [[maybe_unused]] const int emptied = ::ftruncate(fd_, 0);
   }
