@@ -186,8 +186,8 @@ TVELMergeSource LoadMergeSource(const fs::path& fileName, const fs::path& active
   }
   if (otherModel.GetTargetDBMSId() != activeModel.GetTargetDBMSId())
     throw EVELError(Fmt(
-        "Target DBMS of active project (\"%s\") and the other project (\"%s\") are different. Target DBMS's of both "
-        "projects must be identical.",
+        "Target DBMS of active project (\"%s\") and the other project (\"%s\") are different. The target DBMS of both "
+        "projects must be the same.",
         MergeTargetName(activeModel), MergeTargetName(otherModel)));
   return source;
 }

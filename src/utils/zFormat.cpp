@@ -65,10 +65,32 @@ std::string FormatArgs(std::string_view format, std::initializer_list<TFmtArg> a
       out += c;
       continue;
     }
-    char spec = format[i + 1];
+    // "%0Nd": a number padded with zeros to N digits (dates in labels).
+    std::size_t width = 0, at = i + 1;
+    if (format[at] == '0') {
+      while (++at < format.size() && format[at] >= '0' && format[at] <= '9') width = width * 10 + (format[at] - '0');
+      if (at >= format.size() || (format[at] != 'd' && format[at] != 'u')) {
+        out += c;
+        continue;
+      }
+    }
+    char spec = format[at];
+    if (width > 0) {
+      if (next == args.end()) throw EVELError("Format error: too few arguments");
+      std::string digits = next->Text();
+      const bool negative = !digits.empty() && digits[0] == '-';
+      if (negative) digits.erase(0, 1);
+      // As printf counts it: the sign takes one of the places.
+      const std::size_t places = negative && width > 0 ? width - 1 : width;
+      if (digits.size() < places) digits.insert(0, places - digits.size(), '0');
+      out += (negative ? "-" : "") + digits;
+      ++next;
+      i = at;
+      continue;
+    }
     if (spec == '%') {
       out += '%';
-      ++i;
+      i = at;
       continue;
     }
     if (spec == 's' || spec == 'd' || spec == 'u' || spec == 'Q' || spec == 'I') {
@@ -79,7 +101,7 @@ std::string FormatArgs(std::string_view format, std::initializer_list<TFmtArg> a
       if (spec == 'Q' && identifier) throw EVELError("Format error: %Q needs a text, not an identifier");
       out += spec == 'Q' ? QuoteSQLString(next->Text()) : next->Text();
       ++next;
-      ++i;
+      i = at;
       continue;
     }
     out += c;

@@ -205,7 +205,7 @@ TEST_F(MergeProjectsTest, TheOtherFileIsCheckedBeforeItsModelIsTaken) {
        "project first."},
       {poor->FileName(),
        "Target DBMS of active project (\"Full Test SQL 1\") and the other project (\"Poor Test Files 2\") are "
-       "different. Target DBMS's of both projects must be identical."},
+       "different. The target DBMS of both projects must be the same."},
   };
   for (const TCase& c : cases) {
     TVELDataDictionary model;

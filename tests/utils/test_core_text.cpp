@@ -169,6 +169,8 @@ TEST(Format, FillsTypedArgumentsAndNeverReadsTheArgumentAsFormat) {
             "Attribute name \"Amount\" is too long. Max length is 5.");
   EXPECT_EQ(Fmt("%s", "50%s%d"), "50%s%d");
   EXPECT_EQ(Fmt("100%%"), "100%");
+  EXPECT_EQ(Fmt("merged %04d-%02d-%02d", 2026, 3, 14), "merged 2026-03-14");
+  EXPECT_EQ(Fmt("%02d|%03d|%02d", 123, -5, 0), "123|-05|00");
   EXPECT_THROW(Fmt("%s and %s", "one"), EVELError);
   EXPECT_EQ(EVELListIndexError(5).Message(), "List index out of bounds (5).");
 }

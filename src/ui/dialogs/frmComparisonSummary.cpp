@@ -63,11 +63,16 @@ TFormComparisonSummary::TFormComparisonSummary(QWidget* owner) : TFormSimple(own
 }
 
 void TFormComparisonSummary::InitControls() {
-  lIdentical->SetCaption(ToQString(Fmt("%d identical objects.", IdenticalCount)));
-  lDifferent->SetCaption(ToQString(Fmt("%d objects with differences.", DifferentCount)));
-  lOnlyInSource->SetCaption(ToQString(Fmt("%d objects do not exist in \"%s\".", LeftOnlyCount, DestinationName)));
-  lOnlyInDestination->SetCaption(
-      ToQString(Fmt("%d objects do not exist in \"%s\".", RightOnlyCount, SourceName)));
+  lIdentical->SetCaption(ToQString(IdenticalCount == 1 ? std::string("1 identical object.")
+                                                       : Fmt("%d identical objects.", IdenticalCount)));
+  lDifferent->SetCaption(ToQString(DifferentCount == 1 ? std::string("1 object with differences.")
+                                                       : Fmt("%d objects with differences.", DifferentCount)));
+  const auto missingIn = [](int count, const std::string& where) {
+    return count == 1 ? Fmt("1 object does not exist in \"%s\".", where)
+                      : Fmt("%d objects do not exist in \"%s\".", count, where);
+  };
+  lOnlyInSource->SetCaption(ToQString(missingIn(LeftOnlyCount, DestinationName)));
+  lOnlyInDestination->SetCaption(ToQString(missingIn(RightOnlyCount, SourceName)));
   int height = 32 + pButtons->height();
   for (TVELInfoLabel* label : {VELInfoLabel1, VELInfoLabel2}) {
     FitInfoLabel(*label, width() - 16);

@@ -104,7 +104,7 @@ TFormMergeProjectsWizard::TFormMergeProjectsWizard(QWidget* parent, TVELProject&
   step = AddStep("Select database objects to update");
   layout = MergeStepLayout(step);
   lblCompareInfo = MergeStepText(step, layout,
-                            "Select the objects you want to update in the active project. Please note that that can "
+                            "Select the objects you want to update in the active project. Please note that this can "
                             "also mean that an object will be deleted. By default all changed objects and objects "
                             "present in the source project but not in the active project are selected.");
   Panel = new TVELDifferencesPanel(step);

@@ -215,7 +215,7 @@ TEST_F(ComparisonDialogsTest, TheSummaryNamesTheOtherSideOfEachOneSidedCount) {
     auto& form = dynamic_cast<TFormComparisonSummary&>(d);
     EXPECT_EQ(form.windowTitle(), "Comparison results summary");
     EXPECT_EQ(form.lIdentical->Caption(), "5 identical objects.");
-    EXPECT_EQ(form.lDifferent->Caption(), "1 objects with differences.");
+    EXPECT_EQ(form.lDifferent->Caption(), "1 object with differences.");
     EXPECT_EQ(form.lOnlyInSource->Caption(), "0 objects do not exist in \"DB\".");
     EXPECT_EQ(form.lOnlyInDestination->Caption(), "2 objects do not exist in \"Model\".");
     EXPECT_TRUE(form.bOK->isVisible());
@@ -226,6 +226,15 @@ TEST_F(ComparisonDialogsTest, TheSummaryNamesTheOtherSideOfEachOneSidedCount) {
     QTest::mouseClick(form.bOK, Qt::LeftButton);
   });
   ShowComparisonSummary(nullptr, "Model", "DB", 0, 2, 5, 1);
+  // One of a kind is said in the singular.
+  OnModal([&](QDialog& d) {
+    auto& form = dynamic_cast<TFormComparisonSummary&>(d);
+    EXPECT_EQ(form.lIdentical->Caption(), "1 identical object.");
+    EXPECT_EQ(form.lOnlyInSource->Caption(), "1 object does not exist in \"DB\".");
+    EXPECT_EQ(form.lOnlyInDestination->Caption(), "3 objects do not exist in \"Model\".");
+    QTest::mouseClick(form.bOK, Qt::LeftButton);
+  });
+  ShowComparisonSummary(nullptr, "Model", "DB", 1, 3, 1, 0);
 }
 
 // ---------------------------------------------------------------- update model

@@ -118,7 +118,7 @@ TEST_F(MergeProjectsWizardTest, FileChecksComparisonListsSummaryAndFinish) {
          "project first."},
         {File("poor.vlz").string(),
          "Target DBMS of active project (\"Full Test SQL 1\") and the other project (\"Poor Test Files 2\") are "
-         "different. Target DBMS's of both projects must be identical."},
+         "different. The target DBMS of both projects must be the same."},
     };
     for (const auto& [file, message] : refused) {
       w.eFile->setText(QString::fromStdString(file));
