@@ -2,6 +2,8 @@
 
 #include <QResizeEvent>
 
+#include <map>
+
 #include "project/zVersions.h"
 #include "targets/zTargetDatabases.h"
 #include "ui/controls/crovanectrlsLabeled.h"
@@ -64,6 +66,24 @@ void TFrameCompareVersions::SetDbId(const std::string& id) { ChooseTargetId(*cbD
 
 void TFrameCompareVersions::SetFromVersions(const TStringList& labels) { FillVersionsList(cbFromVersion, labels); }
 void TFrameCompareVersions::SetToVersions(const TStringList& labels) { FillVersionsList(cbToVersion, labels); }
+
+void TFrameCompareVersions::SetVersionChoices(const std::vector<TVersionChoice>& choices) {
+  // A label may be given to more than one version: each entry carries its
+  // version's number, and a repeated label shows the number beside it.
+  std::map<std::string, int> uses;
+  for (const TVersionChoice& choice : choices) ++uses[choice.Label];
+  for (TVELLabeledComboBox* list : {cbFromVersion, cbToVersion}) {
+    list->clear();
+    for (const TVersionChoice& choice : choices) {
+      const std::string text = uses[choice.Label] > 1 && !choice.Number.empty()
+                                   ? choice.Label + " (version " + choice.Number + ")"
+                                   : choice.Label;
+      list->addItem(ToQString(text), ToQString(choice.Number));
+    }
+    list->setCurrentIndex(-1);
+  }
+}
+
 std::string TFrameCompareVersions::GetFromVersion() const { return FromQString(cbFromVersion->currentText()); }
 std::string TFrameCompareVersions::GetToVersion() const { return FromQString(cbToVersion->currentText()); }
 
@@ -75,20 +95,26 @@ void TFrameCompareVersions::SetToVersion(const std::string& label) {
   cbToVersion->setCurrentIndex(cbToVersion->findText(ToQString(label)));
 }
 
-std::string TFrameCompareVersions::NumberOf(const std::string& label) const {
-  const TVELVersionInfo* version = Versions != nullptr ? Versions->FindVersionByLabel(label) : nullptr;
+std::string TFrameCompareVersions::NumberOf(const TVELLabeledComboBox& list) const {
+  if (list.currentIndex() < 0) return std::string();
+  const QVariant number = list.currentData();
+  if (number.isValid()) return FromQString(number.toString());
+  // Lists filled with labels alone.
+  const TVELVersionInfo* version =
+      Versions != nullptr ? Versions->FindVersionByLabel(FromQString(list.currentText())) : nullptr;
   return version != nullptr ? version->VersionNumber : std::string();
 }
 
-std::string TFrameCompareVersions::TargetOf(const std::string& label) const {
-  const TVELVersionInfo* version = Versions != nullptr ? Versions->FindVersionByLabel(label) : nullptr;
+std::string TFrameCompareVersions::TargetOf(const TVELLabeledComboBox& list) const {
+  const std::string number = NumberOf(list);
+  const TVELVersionInfo* version = Versions != nullptr && !number.empty() ? Versions->FindByNumber(number) : nullptr;
   return version != nullptr ? version->TargetDBMSId : CurrentTargetId;
 }
 
-std::string TFrameCompareVersions::GetFromVersionNumber() const { return NumberOf(GetFromVersion()); }
-std::string TFrameCompareVersions::GetToVersionNumber() const { return NumberOf(GetToVersion()); }
-std::string TFrameCompareVersions::GetFromDbId() const { return TargetOf(GetFromVersion()); }
-std::string TFrameCompareVersions::GetToDbId() const { return TargetOf(GetToVersion()); }
+std::string TFrameCompareVersions::GetFromVersionNumber() const { return NumberOf(*cbFromVersion); }
+std::string TFrameCompareVersions::GetToVersionNumber() const { return NumberOf(*cbToVersion); }
+std::string TFrameCompareVersions::GetFromDbId() const { return TargetOf(*cbFromVersion); }
+std::string TFrameCompareVersions::GetToDbId() const { return TargetOf(*cbToVersion); }
 
 void TFrameCompareVersions::ApplyTargetRule() {
   // Lists being filled have no choice yet.

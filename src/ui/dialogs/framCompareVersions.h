@@ -5,6 +5,7 @@
 // version applies the target rule (zComparisonDialogRules.h).
 #include <QWidget>
 #include <string>
+#include <vector>
 
 #include "utils/zStringUtils.h"
 
@@ -39,6 +40,11 @@ public:
 
   void SetFromVersions(const TStringList& labels);
   void SetToVersions(const TStringList& labels);
+  // Both lists: each version by its number (empty for the current model).
+  struct TVersionChoice {
+    std::string Number, Label;
+  };
+  void SetVersionChoices(const std::vector<TVersionChoice>& choices);
   std::string GetFromVersion() const;
   std::string GetToVersion() const;
   // No choice when the label is not listed.
@@ -59,7 +65,7 @@ protected:
 
 private:
   TTargetDatabases& Catalogue() const;
-  std::string NumberOf(const std::string& label) const;
-  std::string TargetOf(const std::string& label) const;
+  std::string NumberOf(const TVELLabeledComboBox& list) const;
+  std::string TargetOf(const TVELLabeledComboBox& list) const;
   void ArrangeRows();
 };

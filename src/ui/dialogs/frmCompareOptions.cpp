@@ -280,10 +280,13 @@ void TFormCompareOptions::FillSource() {
   if (mode_ == cmCompareVersions) {
     TStringList labels;
     project_.Versions.GetVersionLabels(labels, true);
-    FrameVersions->SetFromVersions(labels);
-    FrameVersions->SetToVersions(labels);
-    FrameVersions->SetToVersion(labels.front());
-    FrameVersions->SetFromVersion(labels.size() > 1 ? labels[1] : labels.front());
+    std::vector<TVELVersionInfo*> versions;
+    project_.Versions.GetVersionsByNumber(versions);
+    std::vector<TFrameCompareVersions::TVersionChoice> choices{{"", labels.front()}};
+    for (const TVELVersionInfo* version : versions) choices.push_back({version->VersionNumber, version->VersionLabel});
+    FrameVersions->SetVersionChoices(choices);
+    FrameVersions->cbToVersion->setCurrentIndex(0);
+    FrameVersions->cbFromVersion->setCurrentIndex(choices.size() > 1 ? 1 : 0);
     if (CatalogueHolds(catalogue, "oracle11")) FrameVersions->SetDbId("oracle11");
     FrameVersions->ApplyTargetRule();
     return;
@@ -353,7 +356,7 @@ void TFormCompareOptions::DeleteSchemaMapping() {
 
 void TFormCompareOptions::ApplyOptions() {
   if (mode_ == cmCompareVersions) {
-    if (FrameVersions->GetFromVersion() == FrameVersions->GetToVersion())
+    if (FrameVersions->GetFromVersionNumber() == FrameVersions->GetToVersionNumber())
       throw EVELError("From and to data model version may not be the same.");
   } else if (sqlSource_) {
     const std::string file = FrameSQLFile->GetSQLFile();

@@ -634,6 +634,23 @@ TEST_F(CompareOptionsTest, ArchivedModelsNeedTwoVersionsAndWriteTheirNumbers) {
   EXPECT_EQ(options.GetValue("DONOTUSETABLESCRIPTS"), "1");
 }
 
+TEST_F(CompareOptionsTest, VersionsOfOneLabelAreToldApartByTheirNumbers) {
+  OpenProject("poor");
+  AddVersion("1", "release", "poor");
+  AddVersion("2", "release", "poor");
+  AddVersion("3", "draft", "poor");
+  EXPECT_TRUE(Run(2, false, [&](TFormCompareOptions& form) {
+    TFrameCompareVersions& frame = *form.FrameVersions;
+    EXPECT_EQ(Items(frame.cbFromVersion),
+              (QStringList{"[  current version  ]", "draft", "release (version 2)", "release (version 1)"}));
+    frame.cbFromVersion->setCurrentIndex(3);
+    frame.cbToVersion->setCurrentIndex(2);
+    EXPECT_EQ(frame.GetFromVersionNumber(), "1");
+    EXPECT_EQ(frame.GetToVersionNumber(), "2");
+  }));
+  EXPECT_EQ(Settings(&TVELProjectSettings::CompVer_DBParams).GetAsText(), "FROMVERSION=1;TOVERSION=2;DBID=poor");
+}
+
 TEST_F(CompareOptionsTest, PickedObjectsAndCustomRulesReachTheOptions) {
   OpenProject("full");
   TVELEntity* entity = AddEntity("Employees", 10);
