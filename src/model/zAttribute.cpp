@@ -557,8 +557,11 @@ TVELPropertyState TVELAttribute::GetPropertyState(std::string_view name) const {
   if (SameText(name, "Key")) return TVELPropertyState::ReadOnly;
   if (SameText(name, "NotNull")) {
     // Only a query: setting the key makes the column required on such a
-    // target, and the model check reports a key column that is not.
-    if (s != nullptr && s->pkalwaysnotnull && IsPrimaryKey() && !NullableKey) return TVELPropertyState::ReadOnly;
+    // target, and the model check reports a key column that is not. Such a
+    // column (an import can bring one) stays editable, so that the user can
+    // mend it where the check points; once required, it stays so.
+    if (s != nullptr && s->pkalwaysnotnull && IsPrimaryKey() && !NullableKey && IsNotNull())
+      return TVELPropertyState::ReadOnly;
   } else if (SameText(name, "Collate")) {
     state = unless(s && s->enablecolumncollate);
   } else if (SameText(name, "Comment")) {

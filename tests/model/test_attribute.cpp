@@ -232,12 +232,19 @@ TEST_F(Attribute, KeyMembership) {
   EXPECT_EQ(a->GetPropertyValue("PrimaryKey"), "Yes");
   EXPECT_EQ(a->GetPropertyState("Key"), TVELPropertyState::ReadOnly);
 
-  // Asking for the state of "NotNull" is a query: a key column made
-  // nullable stays so (the model check reports it) until the key is set again.
-  a->SetNotNull(false);
+  // A required key column cannot be made nullable in the editor.
   EXPECT_EQ(a->GetPropertyState("NotNull"), TVELPropertyState::ReadOnly);
+  // Asking for the state of "NotNull" is a query: a key column made
+  // nullable stays so (the model check reports it), and its box is open
+  // so that the user can mend it without unsetting the key.
+  a->SetNotNull(false);
+  EXPECT_EQ(a->GetPropertyState("NotNull"), TVELPropertyState::Editable);
   EXPECT_FALSE(a->IsNotNull());
   EXPECT_EQ(ErrorOf([&] { a->Check(false, nullptr); }), "Primary key attribute must be not null (required).");
+  a->SetPropertyValue("NotNull", "Yes");
+  EXPECT_TRUE(a->IsNotNull());
+  EXPECT_EQ(a->GetPropertyState("NotNull"), TVELPropertyState::ReadOnly);
+  a->SetNotNull(false);
   a->SetPrimaryKey(true);
   EXPECT_TRUE(a->IsNotNull());
   a->SetPrimaryKey(false);

@@ -504,6 +504,39 @@ TEST_F(EntityWindowTest, AttributeGridOffersTypesThenDomainsAndTheSubPagesFollow
   EXPECT_EQ(restored->GetDomainName(), "");
 }
 
+// An import can bring a key column that is not required: the model check
+// calls it an Error, and its Not null box is the place to mend it. Once
+// ticked, it stays locked while the column is in the key.
+TEST_F(EntityWindowTest, ANullableKeyColumnsNotNullBoxCanBeTicked) {
+  TVELEntity* e = Entity("Imported");
+  TVELAttribute* id = AddTypedAttribute(*e, "Id", "INTEGER");
+  id->SetPrimaryKey(true);
+  id->SetNotNull(false);
+  OnModal([&](QDialog& dialog) {
+    auto& form = dynamic_cast<TFormEntity&>(dialog);
+    TVELGrid& grid = *form.AttributesGrid;
+    int notNull = -1;
+    for (int c = 0; c < static_cast<int>(grid.ColumnProperties.size()); ++c)
+      if (grid.ColumnProperties[c] == "NotNull") notNull = c;
+    ASSERT_GE(notNull, 0);
+    TVELAttribute* copy = id;
+    const TVELGridNode* node = grid.FindObjectNode(copy);
+    ASSERT_NE(node, nullptr);
+    EXPECT_TRUE(grid.CanEditCell(node, notNull));
+    grid.View()->setCurrentIndex(grid.Model().index(grid.RowOf(node), notNull));
+    grid.SelectObject(copy);
+    PumpEditorEvents();
+    QTest::mouseClick(grid.View()->viewport(), Qt::LeftButton, {},
+                      grid.View()->visualRect(grid.Model().index(grid.RowOf(node), notNull)).center());
+    PumpEditorEvents();
+    EXPECT_TRUE(copy->IsNotNull());
+    EXPECT_FALSE(grid.CanEditCell(node, notNull));
+    Click(form.bOK);
+  });
+  EXPECT_TRUE(EditEntity(e, nullptr, changed_, 0, TFormEntity::pgAttributes));
+  EXPECT_TRUE(dynamic_cast<TVELAttribute*>(e->Attributes.FindByName("Id"))->IsNotNull());
+}
+
 TEST_F(EntityWindowTest, PackageAttributesLeaveTogetherAndInsertStandsAtTheFocusedRow) {
   TVELEntity* p = Entity("Packaged");
   std::vector<TVELAttribute*> abc;
