@@ -51,10 +51,13 @@ TRoundTripOutcome RunRoundTrip(TRoundTripEngine& engine, const fs::path& work,
         outcome.Errors.push_back("script import of " + file.filename().string() + " raised: " + e.what());
       }
     }
-    for (const std::string& line : messages)
+    for (const std::string& line : messages) {
       if (line.starts_with("Error")) importErrors.push_back({"script import " + line, ""});
+      if (line.starts_with("Warning")) outcome.Warnings.push_back(line);
+    }
   } else {
     engine.Import("a", a, outcome.Errors);
+    outcome.Warnings = engine.ImportWarnings();
   }
   a.SelectAllObjects();
   const std::map<std::string, std::string> before = DescribeObjects(a);
