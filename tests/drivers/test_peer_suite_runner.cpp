@@ -45,6 +45,8 @@ TEST(PeerSuiteRunner, SplitsAsPsqlDoes) {
        {"SELECT a::text, b[1:2] FROM t;"}, 2},
       {"what the server takes for the whole cluster is never sent",
        "ALTER SYSTEM SET work_mem = '1MB';\nCREATE DATABASE x;\nCOPY t TO '/tmp/f';\nSELECT 1;", {"SELECT 1;"}, 3},
+      {"the session's own role keeps its password", "ALTER ROLE CURRENT_USER PASSWORD 'x';\nALTER ROLE r NOLOGIN;",
+       {"ALTER ROLE r NOLOGIN;"}, 1},
       {"the buffer left at the end of the file is sent", "SELECT 1;\nSELECT 2", {"SELECT 1;", "SELECT 2"}, 0},
   };
   for (const TSplitCase& c : cases) {
@@ -88,6 +90,9 @@ TEST(PeerSuiteRunner, SplitsAsMysqltestDoes) {
       {"perl and write_file texts run to their terminator",
        "--perl\nprint \"x;\";\nEOF\n--write_file $f END\nCREATE TABLE q;\nEND\nSELECT 1;", {"SELECT 1"}, 2},
       {"the session stays on the test's database", "USE test;\nSELECT 1;", {"SELECT 1"}, 1},
+      {"the server's accounts are never changed, not even inside a routine",
+       "SET PASSWORD = PASSWORD('x');\nGRANT ALL ON *.* TO u;\nCREATE PROCEDURE p() SET PASSWORD FOR u = 'y';\nSELECT 1;",
+       {"SELECT 1"}, 3},
   };
   for (const TSplitCase& c : cases) {
     SCOPED_TRACE(c.What);

@@ -54,17 +54,21 @@ const std::vector<std::string> kPostgreSQLFiles = {
     "identity",     "generated",       "inherit",           "create_table_like",   "create_type",
     "enum",         "rangetypes",      "create_function_sql", "create_procedure",  "create_aggregate",
     "rowsecurity",  "collate",         "create_schema",     "namespace",           "indexing",
-    "index_including", "reloptions",   "hash_part",         "rules",               "comments"};
-// CI's sample: many forms at a small cost.
-const std::vector<std::string> kPostgreSQLSample = {"domain",   "identity", "generated", "create_table_like",
-                                                    "enum",     "sequence", "create_function_sql", "create_schema"};
+    "index_including", "reloptions",   "hash_part",         "rules",               "comments",
+    "test_setup"};
+// CI's sample: many forms at a small cost (domains, identity and generated
+// columns, LIKE, composite and base types, aggregates, policies, triggers).
+const std::vector<std::string> kPostgreSQLSample = {"domain",      "identity",         "generated",   "create_table_like",
+                                                    "create_type", "create_aggregate", "rowsecurity", "triggers"};
 
 const std::vector<std::string> kMariaDBPatterns = {
     "create",   "alter_table", "foreign_key", "check_constraint", "invisible", "partition",
     "type_",    "default",     "sp",          "trigger"};
-const std::vector<std::string> kMariaDBSample = {"check_constraint", "invisible_field", "default",
-                                                 "type_enum",        "foreign_key",     "create_or_replace",
-                                                 "trigger",          "sp-vars"};
+// (routines, tables, triggers, defaults, online ALTER, partitions, checks,
+// invisible columns)
+const std::vector<std::string> kMariaDBSample = {"sp",      "create",              "trigger",            "default",
+                                                 "alter_table_online", "partition_exchange", "check_constraint",
+                                                 "invisible_field"};
 
 std::vector<std::string> PostgreSQLFiles() { return WholeSet() ? kPostgreSQLFiles : kPostgreSQLSample; }
 
@@ -208,17 +212,16 @@ TEST_P(PeerSuiteOnPostgreSQL, ImportsKeepWhatTheServerAccepted) {
   const fs::path folder = PeerSuitesDir() / "postgresql" / "sql";
   REQUIRE_PEER_FILE(folder / (file + ".sql"));
   const fs::path work = MakeTestTempDir();
-  // The suite runs as the server's administrator, each file after the
-  // schedule's set-up file (the tables most files read).
+  // The suite runs as the server's administrator. Each file runs alone:
+  // what it reads from the schedule's set-up file (judged as a file of its
+  // own) is refused, so that a fault shows in one file's lines only.
   const TPgTestServer administrator = PgAdministrator(Server);
   TPgRoundTrip engine(administrator, "ps_" + file, work);
   engine.KeepGoingOnErrors();
   std::vector<std::pair<TPeerSplit, TPeerRun>> parts;
-  for (const std::string& part : {std::string("test_setup"), file}) {
-    TPeerSplit split = SplitPsqlFile(ReadBytes(folder / (part + ".sql")));
-    TPeerRun run = RunOnPostgreSQL(administrator, engine.DatabaseA(), split);
-    parts.emplace_back(std::move(split), std::move(run));
-  }
+  TPeerSplit split = SplitPsqlFile(ReadBytes(folder / (file + ".sql")));
+  TPeerRun run = RunOnPostgreSQL(administrator, engine.DatabaseA(), split);
+  parts.emplace_back(std::move(split), std::move(run));
   JudgeBothRoads(engine, "postgresql", file, Accepted(parts), work, started);
 }
 

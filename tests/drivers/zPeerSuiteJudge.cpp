@@ -202,8 +202,9 @@ TPeerVerdict JudgePeerRoad(const std::string& name, const TRoundTripOutcome& out
   }
   std::cout << name << ": " << verdict.Differences << " difference(s), " << verdict.Named << " named, "
             << verdict.Expected << " expected, " << verdict.Open << " open, " << verdict.Unexplained
-            << " unexplained\n"
-            << text;
+            << " unexplained; " << outcome.Warnings.size() << " Warning(s) of the import\n";
+  for (const std::string& warning : outcome.Warnings) std::cout << "  import " << OneLine(warning) << "\n";
+  std::cout << text;
   return verdict;
 }
 

@@ -138,11 +138,29 @@ std::string_view DollarTag(std::string_view text, std::size_t from) {
 
 // Statements the server takes for the whole cluster or its files, which no
 // test database holds: the runner never sends them.
-std::string ServerWide(std::string_view statement) {
+std::string PgServerWide(std::string_view statement) {
   const std::string two = FirstWord(statement, 2);
   for (const char* prefix : {"alter system", "create database", "drop database", "alter database", "create tablespace",
                              "drop tablespace", "alter tablespace", "load", "copy"})
     if (two == prefix || two.starts_with(std::string(prefix) + " ")) return "acts on the server, not the database";
+  // The run's own roles sign every later session in.
+  if (two == "alter role" || two == "alter user") {
+    const std::string text = Lower(statement);
+    for (const char* own : {"current_user", "session_user", "postgres", "tester"})
+      if (text.find(own) != std::string::npos) return "changes the session's own role";
+  }
+  return {};
+}
+
+// MariaDB's accounts are the server's: the test user's password, changed by
+// a file (directly, or by a routine or trigger it calls), would keep every
+// later session out.
+std::string MyServerWide(std::string_view statement) {
+  const std::string two = FirstWord(statement, 2);
+  for (const char* prefix : {"create user", "alter user", "drop user", "rename user", "grant", "revoke",
+                             "set password", "create role", "drop role", "flush", "set global"})
+    if (two == prefix || two.starts_with(std::string(prefix) + " ")) return "changes the server's accounts or settings";
+  if (Lower(statement).find("password") != std::string::npos) return "changes the server's accounts or settings";
   return {};
 }
 
@@ -173,7 +191,7 @@ TPeerSplit SplitPsqlFile(std::string_view text) {
     else if (IsCopyWithClientData(buffer)) {
       Skip(split, line, buffer, "COPY with the client's data");
       copyData = Lower(buffer).find("stdin") != std::string::npos;
-    } else if (const std::string reason = ServerWide(buffer); !reason.empty()) {
+    } else if (const std::string reason = PgServerWide(buffer); !reason.empty()) {
       Skip(split, line, buffer, reason);
     } else {
       split.Statements.push_back({buffer, line, reconnect});
@@ -322,6 +340,10 @@ TPeerSplit SplitMysqltestFile(std::string_view text) {
     }
     if (FirstWord(sql) == "use") {
       Skip(split, line, sql, "the session stays on the test's database");
+      return;
+    }
+    if (const std::string reason = MyServerWide(sql); !reason.empty()) {
+      Skip(split, line, sql, reason);
       return;
     }
     split.Statements.push_back({std::string(sql), line, false});

@@ -22,9 +22,9 @@ constexpr std::string_view kRunBefore = "before the create script runs: ";
 
 void ImportInto(TVELDataDictionary& model, const TVELSettingsList& parameters, std::vector<std::string>& errors,
                 const std::string& which, std::vector<std::string>* runBefore, std::vector<std::string>* warnings) {
-  TStringList messages;
+  TStringList messages, warningLines;
   try {
-    ImportDatabase(model, parameters, nullptr, nullptr, nullptr, &messages);
+    ImportDatabase(model, parameters, nullptr, nullptr, nullptr, &messages, warnings != nullptr ? &warningLines : nullptr);
   } catch (const std::exception& e) {
     errors.push_back("import " + which + " raised: " + e.what());
   }
@@ -32,9 +32,9 @@ void ImportInto(TVELDataDictionary& model, const TVELSettingsList& parameters, s
   // changes at the first save and reopen.
   if (const std::string unsettled = UnsettledLine(model); !unsettled.empty())
     errors.push_back("import " + which + " is not what reading its text makes of it: " + unsettled);
+  if (warnings != nullptr) warnings->insert(warnings->end(), warningLines.begin(), warningLines.end());
   for (const std::string& line : messages) {
     if (line.starts_with("Error")) errors.push_back("import " + which + ": " + line);
-    if (warnings != nullptr && line.starts_with("Warning")) warnings->push_back(line);
     if (const std::size_t at = line.find(kRunBefore); runBefore != nullptr && at != std::string::npos)
       runBefore->push_back(line.substr(at + kRunBefore.size()));
   }

@@ -46,15 +46,15 @@ TRoundTripOutcome RunRoundTrip(TRoundTripEngine& engine, const fs::path& work,
     TStringList messages;
     for (const fs::path& file : *scriptFiles) {
       try {
-        ImportSQLFile(a, nullptr, file.string(), nullptr, &messages);
+        TStringList warnings;
+        ImportSQLFile(a, nullptr, file.string(), nullptr, &messages, &warnings);
+        outcome.Warnings.insert(outcome.Warnings.end(), warnings.begin(), warnings.end());
       } catch (const std::exception& e) {
         outcome.Errors.push_back("script import of " + file.filename().string() + " raised: " + e.what());
       }
     }
-    for (const std::string& line : messages) {
+    for (const std::string& line : messages)
       if (line.starts_with("Error")) importErrors.push_back({"script import " + line, ""});
-      if (line.starts_with("Warning")) outcome.Warnings.push_back(line);
-    }
   } else {
     engine.Import("a", a, outcome.Errors);
     outcome.Warnings = engine.ImportWarnings();
