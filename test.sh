@@ -41,7 +41,13 @@ mkdir -p "$VARLO_PACKAGE_CORPUS"
 fetch_log="$VARLO_PACKAGE_CORPUS/fetch.log"
 bash scripts/fetch-package-corpus.sh "$VARLO_PACKAGE_CORPUS" >"$fetch_log" 2>&1 &
 fetch=$!
-trap 'kill "$fetch" 2>/dev/null || true' EXIT
+# The engines' own regression suites, the same way (tests/corpus/peer-suites.txt).
+export VARLO_PEER_SUITES="${VARLO_PEER_SUITES:-$PWD/build/peer-suites}"
+mkdir -p "$VARLO_PEER_SUITES"
+peer_log="$VARLO_PEER_SUITES/fetch.log"
+bash scripts/fetch-peer-suites.sh "$VARLO_PEER_SUITES" >"$peer_log" 2>&1 &
+peer_fetch=$!
+trap 'kill "$fetch" "$peer_fetch" 2>/dev/null || true' EXIT
 
 source scripts/compiler-cache.sh
 if [ $sanitize -eq 1 ]; then forget_other_compiler "$build" clang++; fi
@@ -50,9 +56,12 @@ cmake --build "$build" -j "$jobs"
 
 fetched=0
 wait "$fetch" || fetched=$?
+peer_fetched=0
+wait "$peer_fetch" || peer_fetched=$?
 trap - EXIT
-cat "$fetch_log" >&2
+cat "$fetch_log" "$peer_log" >&2
 [ "$fetched" -eq 0 ] || echo "package corpus: not every file was fetched" >&2
+[ "$peer_fetched" -eq 0 ] || echo "peer suites: not every suite was fetched" >&2
 
 cd "$build"
 # The live driver tests need their servers, started and stopped around ctest.

@@ -96,8 +96,18 @@ void ShowEmptyImportAdvice(const TVELDataDictionary& model) {
   ShowEmptyImportAdvice(model.Count(), settings ? settings->drivername : std::string());
 }
 
+namespace {
+
+void KeepWarning(TStringList* warnings, TVELMessageKind kind, const TVELLogSubject* object, const std::string& text) {
+  if (warnings == nullptr || kind != TVELMessageKind::Warning) return;
+  const std::string name = object != nullptr ? object->GetDisplayName() : std::string();
+  warnings->push_back(name.empty() ? text : name + " : " + text);
+}
+
+}  // namespace
+
 void ImportSQLFile(TVELDataDictionary& model, const TVELSettingsList* importOptions, std::string_view fileName,
-                   const TVELObjectAddedEvent& onObjectAdded, TStringList* messages) {
+                   const TVELObjectAddedEvent& onObjectAdded, TStringList* messages, TStringList* warnings) {
   const std::filesystem::path file{std::string(TrimView(fileName))};
   std::error_code error;
   if (!std::filesystem::is_regular_file(file, error))
@@ -105,6 +115,10 @@ void ImportSQLFile(TVELDataDictionary& model, const TVELSettingsList* importOpti
   {
     TVELSQLParser parser;
     parser.OnObjectAdded = onObjectAdded;
+    if (warnings != nullptr)
+      parser.OnMessage = [warnings](TVELObject*, TVELMessageKind kind, const std::string& text, TVELNamedObject* object) {
+        KeepWarning(warnings, kind, object, text);
+      };
     parser.ScriptFileName = file;
     if (importOptions != nullptr) parser.ImportOptions.Assign(*importOptions);
     parser.Model = &model;
@@ -118,12 +132,16 @@ void ImportSQLFile(TVELDataDictionary& model, const TVELSettingsList* importOpti
 
 void ImportDatabase(TVELDataDictionary& model, const TVELSettingsList& parameters,
                     const TVELSettingsList* importOptions, const TVELObjectAddedEvent& onObjectAdded,
-                    const TStringList* tableNames, TStringList* messages) {
+                    const TStringList* tableNames, TStringList* messages, TStringList* warnings) {
   const TVELDatabaseSettings* settings = model.DatabaseSettings.get();
   // Taken now: the import rebuilds the model, target definition included.
   const std::string driverName = settings != nullptr ? settings->drivername : std::string();
   const std::unique_ptr<TDBConnection> connection = CreateDBConnection(driverName);
   connection->OnObjectAdded = onObjectAdded;
+  if (warnings != nullptr)
+    connection->OnLog = [warnings](TVELLogger*, TVELMessageKind kind, TVELLogSubject* object, const std::string& text) {
+      KeepWarning(warnings, kind, object, text);
+    };
   connection->SetDBID(model.GetTargetDBMSId());
   connection->Parameters.Assign(parameters);
   connection->Connect();

@@ -39,9 +39,11 @@ void ShowEmptyImportAdvice(int modelObjectCount, std::string_view driverName);
 // removed. A missing file raises "Database structure dump file (sql file)
 // "<name>" does not exist." before the model is touched; faults of the
 // script itself only reach the message lines, which receive the run's log
-// when given.
+// when given. The lines carry no kind but Error's: warnings, when given,
+// receive the Warning entries apart, each led by its object's display name
+// and " : " as an Error line is.
 void ImportSQLFile(TVELDataDictionary& model, const TVELSettingsList* importOptions, std::string_view fileName,
-                   const TVELObjectAddedEvent& onObjectAdded, TStringList* messages);
+                   const TVELObjectAddedEvent& onObjectAdded, TStringList* messages, TStringList* warnings = nullptr);
 
 // Imports the live database into the model through the catalogue of the
 // driver of the model's target. Parameters are copied into the connection;
@@ -50,7 +52,8 @@ void ImportSQLFile(TVELDataDictionary& model, const TVELSettingsList* importOpti
 // missing target id raise; faults of the catalogue are Error lines of the
 // run, which reach the message lines (when given) before anything else is
 // raised. With "CheckWhetherImportWasSuccessFul" "1" an import that found
-// nothing and logged no Error raises the driver's advice.
+// nothing and logged no Error raises the driver's advice. Warnings, when
+// given, receive the Warning entries as ImportSQLFile gives them.
 void ImportDatabase(TVELDataDictionary& model, const TVELSettingsList& parameters,
                     const TVELSettingsList* importOptions, const TVELObjectAddedEvent& onObjectAdded,
-                    const TStringList* tableNames, TStringList* messages);
+                    const TStringList* tableNames, TStringList* messages, TStringList* warnings = nullptr);

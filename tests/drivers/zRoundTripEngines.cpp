@@ -21,10 +21,10 @@ constexpr std::string_view kRunBefore = "before the create script runs: ";
 }  // namespace
 
 void ImportInto(TVELDataDictionary& model, const TVELSettingsList& parameters, std::vector<std::string>& errors,
-                const std::string& which, std::vector<std::string>* runBefore) {
-  TStringList messages;
+                const std::string& which, std::vector<std::string>* runBefore, std::vector<std::string>* warnings) {
+  TStringList messages, warningLines;
   try {
-    ImportDatabase(model, parameters, nullptr, nullptr, nullptr, &messages);
+    ImportDatabase(model, parameters, nullptr, nullptr, nullptr, &messages, warnings != nullptr ? &warningLines : nullptr);
   } catch (const std::exception& e) {
     errors.push_back("import " + which + " raised: " + e.what());
   }
@@ -32,6 +32,7 @@ void ImportInto(TVELDataDictionary& model, const TVELSettingsList& parameters, s
   // changes at the first save and reopen.
   if (const std::string unsettled = UnsettledLine(model); !unsettled.empty())
     errors.push_back("import " + which + " is not what reading its text makes of it: " + unsettled);
+  if (warnings != nullptr) warnings->insert(warnings->end(), warningLines.begin(), warningLines.end());
   for (const std::string& line : messages) {
     if (line.starts_with("Error")) errors.push_back("import " + which + ": " + line);
     if (const std::size_t at = line.find(kRunBefore); runBefore != nullptr && at != std::string::npos)
@@ -56,18 +57,38 @@ std::string FirstComplaint(const std::string& output) {
   return output.substr(0, 400);
 }
 
+namespace {
+
+// Every line psql or the mariadb client complains with, one a line.
+std::string AllComplaints(const std::string& output) {
+  std::string out;
+  for (const std::string& line : SplitLines(output))
+    if (line.find("ERROR") != std::string::npos) out += (out.empty() ? "" : "\n") + line.substr(0, 400);
+  return out;
+}
+
+}  // namespace
+
 void TLiveRoundTripEngine::Import(const std::string& which, TVELDataDictionary& model,
                                   std::vector<std::string>& errors) {
   TVELSettingsList parameters;
   parameters.Assign(Connection(which)->Parameters);
   if (which == "a") runBefore_.clear();
-  ImportInto(model, parameters, errors, which, which == "a" ? &runBefore_ : nullptr);
+  if (which == "a") warningsOfA_.clear();
+  ImportInto(model, parameters, errors, which, which == "a" ? &runBefore_ : nullptr,
+             which == "a" ? &warningsOfA_ : nullptr);
 }
 
 TPgRoundTrip::TPgRoundTrip(const TPgTestServer& server, const std::string& name, const fs::path& work,
                            bool withSource)
-    : server_(server), b_(server, "rt_b_" + name), work_(work) {
+    : server_(server), name_(name), work_(work) {
+  b_.emplace(server, "rt_b_" + name);
   if (withSource) a_.emplace(server, "rt_a_" + name);
+}
+
+void TPgRoundTrip::RenewB() {
+  b_.reset();
+  b_.emplace(server_, "rt_b_" + name_);
 }
 
 std::unique_ptr<TDBConnection> TPgRoundTrip::Connection(const std::string& which) const {
@@ -75,7 +96,7 @@ std::unique_ptr<TDBConnection> TPgRoundTrip::Connection(const std::string& which
   connection->SetDBID(Target());
   connection->Parameters.SetValue("Host", server_.Host);
   connection->Parameters.SetValue("Port", server_.Port);
-  connection->Parameters.SetValue("DatabaseName", which == "a" ? a_.value().Name() : b_.Name());
+  connection->Parameters.SetValue("DatabaseName", which == "a" ? a_.value().Name() : b_->Name());
   connection->Parameters.SetValue("UserName", server_.User);
   connection->Parameters.SetValue("Password", server_.Password);
   return connection;
@@ -104,18 +125,25 @@ std::string TPgRoundTrip::RunScript(const fs::path& script) {
     files.push_back(work_ / "extensions.sql");
   }
   files.push_back(script);
-  const TClientRun run = RunPsql(server_, b_.Name(), files, true, work_);
+  const TClientRun run = RunPsql(server_, b_->Name(), files, !keepGoing_, work_);
+  if (keepGoing_) return AllComplaints(run.Output);
   return run.Ran ? "" : FirstComplaint(run.Output);
 }
 
 TCatalogueDescription TPgRoundTrip::Describe(const std::string& which) {
-  return DescribePgDatabase(server_, which == "a" ? a_.value().Name() : b_.Name());
+  return DescribePgDatabase(server_, which == "a" ? a_.value().Name() : b_->Name());
 }
 
 TMyRoundTrip::TMyRoundTrip(const TMyTestServer& server, const std::string& name, const fs::path& work,
                            bool withSource)
-    : server_(server), b_(server, "rt_b_" + name), work_(work) {
+    : server_(server), name_(name), work_(work) {
+  b_.emplace(server, "rt_b_" + name);
   if (withSource) a_.emplace(server, "rt_a_" + name);
+}
+
+void TMyRoundTrip::RenewB() {
+  b_.reset();
+  b_.emplace(server_, "rt_b_" + name_);
 }
 
 std::unique_ptr<TDBConnection> TMyRoundTrip::Connection(const std::string& which) const {
@@ -123,7 +151,7 @@ std::unique_ptr<TDBConnection> TMyRoundTrip::Connection(const std::string& which
   connection->SetDBID(Target());
   connection->Parameters.SetValue("Host", server_.Host);
   connection->Parameters.SetValue("Port", server_.Port);
-  connection->Parameters.SetValue("DatabaseName", which == "a" ? a_.value().Name() : b_.Name());
+  connection->Parameters.SetValue("DatabaseName", which == "a" ? a_.value().Name() : b_->Name());
   connection->Parameters.SetValue("UserName", server_.User);
   connection->Parameters.SetValue("Password", server_.Password);
   return connection;
@@ -139,12 +167,13 @@ std::string TMyRoundTrip::RunScript(const fs::path& script) {
     files.push_back(work_ / "before.sql");
   }
   files.push_back(script);
-  const TClientRun run = RunMariadb(server_, b_.Name(), files, true, work_);
+  const TClientRun run = RunMariadb(server_, b_->Name(), files, !keepGoing_, work_);
+  if (keepGoing_) return AllComplaints(run.Output);
   return run.Ran ? "" : FirstComplaint(run.Output);
 }
 
 TCatalogueDescription TMyRoundTrip::Describe(const std::string& which) {
-  return DescribeMyDatabase(server_, which == "a" ? a_.value().Name() : b_.Name());
+  return DescribeMyDatabase(server_, which == "a" ? a_.value().Name() : b_->Name());
 }
 
 TFbRoundTrip::TFbRoundTrip(const TFbTestServer& server, const std::string& name, const fs::path& work,

@@ -22,7 +22,8 @@ class TVELSettingsList;
 // statements the import asks the user to run before the create script are
 // collected when runBefore is given.
 void ImportInto(TVELDataDictionary& model, const TVELSettingsList& parameters, std::vector<std::string>& errors,
-                const std::string& which, std::vector<std::string>* runBefore = nullptr);
+                const std::string& which, std::vector<std::string>* runBefore = nullptr,
+                std::vector<std::string>* warnings = nullptr);
 
 // The first line psql, the mariadb client, isql or sqlite3 complains with.
 std::string FirstComplaint(const std::string& output);
@@ -34,10 +35,17 @@ public:
   // Not connected; the target's definition id is set.
   virtual std::unique_ptr<TDBConnection> Connection(const std::string& which) const = 0;
   void Import(const std::string& which, TVELDataDictionary& model, std::vector<std::string>& errors) override;
+  std::vector<std::string> ImportWarnings() const override { return warningsOfA_; }
+  // A judge over many statements runs the whole create script and hears
+  // every complaint, one a line: a refused statement then shows as its own
+  // objects, not as everything after it.
+  void KeepGoingOnErrors() { keepGoing_ = true; }
 
 protected:
   // What the import of A asked to be made first, run before the script.
   std::vector<std::string> runBefore_;
+  std::vector<std::string> warningsOfA_;
+  bool keepGoing_ = false;
 };
 
 class TPgRoundTrip : public TLiveRoundTripEngine {
@@ -50,11 +58,14 @@ public:
   std::unique_ptr<TDBConnection> Connection(const std::string& which) const override;
   std::string RunScript(const std::filesystem::path& script) override;
   TCatalogueDescription Describe(const std::string& which) override;
+  // An empty "b" again, for a second road from the same "a".
+  void RenewB();
 
 private:
   TPgTestServer server_;
+  std::string name_;
   std::optional<TPgScratchDatabase> a_;
-  TPgScratchDatabase b_;
+  std::optional<TPgScratchDatabase> b_;
   std::filesystem::path work_;
 };
 
@@ -68,11 +79,14 @@ public:
   std::unique_ptr<TDBConnection> Connection(const std::string& which) const override;
   std::string RunScript(const std::filesystem::path& script) override;
   TCatalogueDescription Describe(const std::string& which) override;
+  // An empty "b" again, for a second road from the same "a".
+  void RenewB();
 
 private:
   TMyTestServer server_;
+  std::string name_;
   std::optional<TMyScratchDatabase> a_;
-  TMyScratchDatabase b_;
+  std::optional<TMyScratchDatabase> b_;
   std::filesystem::path work_;
 };
 

@@ -46,7 +46,9 @@ TRoundTripOutcome RunRoundTrip(TRoundTripEngine& engine, const fs::path& work,
     TStringList messages;
     for (const fs::path& file : *scriptFiles) {
       try {
-        ImportSQLFile(a, nullptr, file.string(), nullptr, &messages);
+        TStringList warnings;
+        ImportSQLFile(a, nullptr, file.string(), nullptr, &messages, &warnings);
+        outcome.Warnings.insert(outcome.Warnings.end(), warnings.begin(), warnings.end());
       } catch (const std::exception& e) {
         outcome.Errors.push_back("script import of " + file.filename().string() + " raised: " + e.what());
       }
@@ -55,6 +57,7 @@ TRoundTripOutcome RunRoundTrip(TRoundTripEngine& engine, const fs::path& work,
       if (line.starts_with("Error")) importErrors.push_back({"script import " + line, ""});
   } else {
     engine.Import("a", a, outcome.Errors);
+    outcome.Warnings = engine.ImportWarnings();
   }
   a.SelectAllObjects();
   const std::map<std::string, std::string> before = DescribeObjects(a);

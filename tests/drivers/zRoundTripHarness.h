@@ -33,6 +33,9 @@ struct TRoundTripOutcome {
   // The catalogues' differences first, each object named "catalogue <key>",
   // then the imports' differences.
   std::vector<TObjectDifference> Differences;
+  // The Warning lines of the import the model came from: what it says it
+  // did not keep.
+  std::vector<std::string> Warnings;
   std::string Script;
   int ObjectsA = 0;          // objects of A's import
   int CatalogueObjectsA = 0;  // objects of A's catalogue
@@ -50,6 +53,8 @@ public:
   virtual std::string RunScript(const std::filesystem::path& script) = 0;
   // Database "a" or "b" as the engine's catalogue describes it.
   virtual TCatalogueDescription Describe(const std::string& which) = 0;
+  // The Warning lines of the last import of "a".
+  virtual std::vector<std::string> ImportWarnings() const { return {}; }
 };
 
 // The catalogue differences as the harness names them.
