@@ -601,6 +601,7 @@ void TVELSQLParser::ParseScript() {
   ParseScriptText(LoadSource());
   LinkSequences();
   KeepSequenceOwners();
+  KeepNumberingSequenceNames();
   WarnEmptySchemas();
   try {
     RetryDeferredForeignKeys();

@@ -277,6 +277,17 @@ private:
   // After LinkSequences: a sequence that numbers its owner column is marked
   // (ep_ownedby); any other ownership is kept as a statement of the table's.
   void KeepSequenceOwners();
+  // A column that numbers itself by the sequence the server made for it
+  // keeps that sequence's name when its table or it is renamed: the names
+  // before the first rename, and after the script a statement of the
+  // table's that gives the sequence made anew that name.
+  struct TNumberingSequence {
+    int32_t Table, Column;
+    std::string Name;
+  };
+  std::vector<TNumberingSequence> numberingSequences_;
+  void NoteNumberingSequences(const TVELEntity& entity);
+  void KeepNumberingSequenceNames();
   struct TSequenceOwner {
     int32_t Sequence, Table, Column;
   };

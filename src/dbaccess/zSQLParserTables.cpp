@@ -252,9 +252,6 @@ std::string ColumnSettingStatement(const std::string& column, TTokenView clause)
   return "ALTER TABLE ONLY %tablename% ALTER COLUMN " + column + " " + setting + ";";
 }
 
-// Only PostgreSQL's key clauses are read with their index's (other
-// dialects' WITH lists after a key are the server's defaults written out),
-// and only its column settings are kept as statements.
 // The first word of the new type of ALTER [COLUMN] c TYPE t or SET DATA
 // TYPE t; -1 for any other clause.
 int ColumnTypeAt(TTokenView clause) {
@@ -300,6 +297,9 @@ bool DropsColumnDefault(TTokenView clause) {
   return TokenIs(clause, verb, "DROP") && TokenIs(clause, NextNonBlankAfter(verb, clause), "DEFAULT");
 }
 
+// Only PostgreSQL's key clauses are read with their index's (other
+// dialects' WITH lists after a key are the server's defaults written out),
+// and only its column settings are kept as statements.
 bool TargetIsPostgreSQL(const TVELDataDictionary* model) {
   return model != nullptr && StartsWithText(model->DatabaseSettings->DBID, "postgresql");
 }
@@ -1470,8 +1470,10 @@ void TVELSQLParser::RenameInTable(TVELEntity& entity, TTokenView clause) {
   // The server keeps the names it gave the table's unnamed constraints when
   // the table or a column is renamed; made from the new names they would
   // differ.
-  if (what != TRenamed::Constraint)
+  if (what != TRenamed::Constraint) {
     for (const auto& [name, constraint] : ServerNamedConstraints(entity)) constraint->SetNameTemplate(name);
+    if (TargetIsPostgreSQL(Model)) NoteNumberingSequences(entity);
+  }
   if (what == TRenamed::Table) {
     const std::string oldName = entity.GetName();
     entity.SetName(newName);
@@ -1500,6 +1502,51 @@ void TVELSQLParser::RenameInTable(TVELEntity& entity, TTokenView clause) {
                nullptr);
   }
   names_.reset();
+}
+
+namespace {
+
+// A serial type or an identity: the server makes the column a sequence.
+bool NumbersItself(const TVELAttribute& column) {
+  TDefRec record;
+  return column.SequenceID < 0 && column.GetDomain() == nullptr &&
+         (column.DataType->AutoNumber || (column.DataType->GetTypeDefinition(record) && record.IsAutoNumber));
+}
+
+}  // namespace
+
+void TVELSQLParser::NoteNumberingSequences(const TVELEntity& entity) {
+  for (const TVELAttribute* column : entity.Attributes) {
+    if (!NumbersItself(*column)) continue;
+    const bool noted = std::any_of(numberingSequences_.begin(), numberingSequences_.end(), [&](const auto& numbering) {
+      return numbering.Table == entity.ID && numbering.Column == column->ID;
+    });
+    if (!noted) numberingSequences_.push_back({entity.ID, column->ID, SerialSequenceName(entity.GetName(), column->GetName())});
+  }
+}
+
+void TVELSQLParser::KeepNumberingSequenceNames() {
+  for (const TNumberingSequence& numbering : numberingSequences_) {
+    auto* table = dynamic_cast<TVELEntity*>(Model->FindByID(numbering.Table));
+    const TVELAttribute* column = nullptr;
+    if (table != nullptr)
+      for (const TVELAttribute* candidate : table->Attributes)
+        if (candidate->ID == numbering.Column) column = candidate;
+    if (column == nullptr || !NumbersItself(*column)) continue;
+    const std::string made = SerialSequenceName(table->GetName(), column->GetName());
+    if (made == numbering.Name) continue;
+    const TVELDatabaseSettings& settings = *Model->DatabaseSettings;
+    const std::string schema = table->Schema.empty() ? std::string() : settings.QuoteDDLName(table->Schema) + ".";
+    const std::string statement = "ALTER SEQUENCE " + schema + settings.QuoteDDLName(made) + " RENAME TO " +
+                                  settings.QuoteDDLName(numbering.Name) + ";";
+    table->EndTableScript += (table->EndTableScript.empty() ? "" : "\r\n") + statement;
+    AddMessage(nullptr, TVELMessageKind::Info,
+               Fmt("Column \"%s.%s\" keeps numbering by sequence \"%s\", named before the table or column was "
+                   "renamed.",
+                   table->GetName(), column->GetName(), numbering.Name),
+               nullptr);
+  }
+  numberingSequences_.clear();
 }
 
 void TVELSQLParser::ApplyColumnType(TVELAttribute& attribute, TTokenView clause, int typeAt) {

@@ -393,6 +393,17 @@ std::string WithDollarBodiesBack(std::string_view s, const TStringList& bodies) 
   return out;
 }
 
+// Where the literal, quoted name or comment that opens at i ends; i itself
+// where none opens there. A doubled quote closes and reopens: the same
+// literal either way.
+std::size_t PastQuotedOrComment(std::string_view s, std::size_t i) {
+  const char c = s[i];
+  if (c == '\'' || c == '"') return SkipPast(s, i + 1, std::string_view(&s[i], 1));
+  if (c == '-' && i + 1 < s.size() && s[i + 1] == '-') return SkipPast(s, i, "\n");
+  if (c == '/' && i + 1 < s.size() && s[i + 1] == '*') return SkipPast(s, i + 2, "*/");
+  return i;
+}
+
 // COPY ... FROM stdin, pg_dump's statement whose rows follow it.
 bool CopiesFromClient(std::string_view statement) {
   statement = TrimView(statement);
@@ -419,12 +430,8 @@ std::optional<std::string> WithoutCopyData(const std::string& text) {
   std::size_t kept = 0, start = 0, i = 0;
   while (i < s.size()) {
     const char c = s[i];
-    if (c == '\'' || c == '"') {
-      i = SkipPast(s, i + 1, std::string_view(&s[i], 1));
-    } else if (c == '-' && i + 1 < s.size() && s[i + 1] == '-') {
-      i = SkipPast(s, i, "\n");
-    } else if (c == '/' && i + 1 < s.size() && s[i + 1] == '*') {
-      i = SkipPast(s, i + 2, "*/");
+    if (const std::size_t past = PastQuotedOrComment(s, i); past != i) {
+      i = past;
     } else if (c == '$') {
       const std::string_view tag = DollarTagAt(s, i);
       i = tag.empty() ? i + 1 : SkipPast(s, i + tag.size(), tag);
@@ -578,13 +585,8 @@ void TPostgreSQLScript::SplitStatements() {
     while (i < n && !kSplitStops[static_cast<unsigned char>(s[i])]) ++i;
     if (i >= n) break;
     const char c = s[i];
-    if (c == '\'' || c == '"') {
-      // A doubled quote closes and reopens: the same literal either way.
-      i = SkipPast(s, i + 1, std::string_view(&s[i], 1));
-    } else if (c == '-' && i + 1 < s.size() && s[i + 1] == '-') {
-      i = SkipPast(s, i, "\n");
-    } else if (c == '/' && i + 1 < s.size() && s[i + 1] == '*') {
-      i = SkipPast(s, i + 2, "*/");
+    if (const std::size_t past = PastQuotedOrComment(s, i); past != i) {
+      i = past;
     } else if (c == '$') {
       const std::string_view tag = DollarTagAt(s, i);
       if (!tag.empty() && s.find(tag, i + tag.size()) == std::string_view::npos && OnProgress) {
