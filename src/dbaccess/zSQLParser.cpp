@@ -272,10 +272,84 @@ void TVELSQLParser::DoObjectAdded(TVELNamedObject* object) {
   if (OnObjectAdded) OnObjectAdded(object);
 }
 
+void TVELSQLParser::WarnClientVariables(const std::string& text) {
+  const std::string& target = Model->DatabaseSettings->DBID;
+  const bool psql = StartsWithText(target, "postgresql");
+  if (!psql && !StartsWithText(target, "oracle")) return;
+  const char mark = psql ? ':' : '&';
+  if (text.find(mark) == std::string::npos || TrimView(text).starts_with('\\')) return;
+  auto identStart = [](char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_' || (c & 0x80) != 0; };
+  auto identPart = [&](char c) { return identStart(c) || std::isdigit(static_cast<unsigned char>(c)) || c == '$'; };
+  TStringList variables;
+  const std::string_view s = text;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i];
+    if (c == '"') {
+      i = std::min(s.find('"', i + 1), s.size());
+      continue;
+    }
+    // A dollar-quoted body is the routine's own text.
+    if (c == '$' && (i == 0 || !identPart(s[i - 1]))) {
+      std::size_t end = i + 1;
+      while (end < s.size() && identPart(s[end]) && s[end] != '$') ++end;
+      if (end < s.size() && s[end] == '$' && (end == i + 1 || !std::isdigit(static_cast<unsigned char>(s[i + 1])))) {
+        const std::size_t close = s.find(s.substr(i, end - i + 1), end + 1);
+        i = close == std::string_view::npos ? s.size() : close + (end - i);
+      }
+      continue;
+    }
+    if (c != mark || (i > 0 && s[i - 1] == mark) || i + 1 >= s.size()) continue;
+    std::size_t end = i + 1;
+    if (psql) {
+      // "::" is a cast, ":=" an assignment, "a[1:n]" a slice.
+      if (s[end] == ':' || s[end] == '=' || (i > 0 && (identPart(s[i - 1]) || s[i - 1] == ']'))) continue;
+      if (s[end] == '"') {
+        end = std::min(s.find('"', end + 1) + 1, s.size());
+      } else if (s[end] == '%' && end + 1 < s.size() && (s[end + 1] == 's' || s[end + 1] == 'S')) {
+        const std::size_t close = s.find('%', end + 2);
+        const std::string_view number = s.substr(end + 2, close == std::string_view::npos ? 0 : close - end - 2);
+        std::size_t entry = StringsTable.size();
+        std::from_chars(number.data(), number.data() + number.size(), entry);
+        if (entry >= StringsTable.size() ||
+            (!StringsTable[entry].starts_with('\'') && !StringsTable[entry].starts_with('"')))
+          continue;
+        variables.push_back(":" + StringsTable[entry]);
+        i = close;
+        continue;
+      } else if (identStart(s[end])) {
+        while (end < s.size() && identPart(s[end])) ++end;
+      } else {
+        continue;
+      }
+    } else {
+      // SQL*Plus: &name, &&name, a "." ending the name.
+      if (s[end] == '&') ++end;
+      if (end >= s.size() || !identStart(s[end])) continue;
+      while (end < s.size() && identPart(s[end])) ++end;
+      if (end < s.size() && s[end] == '.') ++end;
+    }
+    variables.emplace_back(s.substr(i, end - i));
+    i = end - 1;
+  }
+  if (variables.empty()) return;
+  std::string head;
+  for (const char c : TrimView(ExpandStringRefs(text)))
+    if (static_cast<unsigned char>(c) > ' ') head += c;
+    else if (!head.empty() && head.back() != ' ') head += ' ';
+  if (Utf8Length(head) > 60) head = std::string(Utf8HeadChars(head, 60)) + "...";
+  for (const std::string& variable : variables)
+    AddMessage(nullptr, TVELMessageKind::Warning,
+               Fmt("The statement \"%s\" holds the %s %s, whose value only the client knows: the import reads it as "
+                   "written.",
+                   head, psql ? "psql variable" : "SQL*Plus substitution variable", variable),
+               nullptr);
+}
+
 void TVELSQLParser::ParseAccountedStatement(const std::string& text) {
   const int objects = objectsAdded_;
   const int skipped = skippedCount_;
   const std::size_t lines = Messages.size();
+  WarnClientVariables(text);
   ParseStatement(text);
   // The kind: the first two words, as the skipped lines name them.
   std::string kind;
@@ -527,6 +601,7 @@ void TVELSQLParser::ParseScript() {
   ParseScriptText(LoadSource());
   LinkSequences();
   KeepSequenceOwners();
+  KeepNumberingSequenceNames();
   WarnEmptySchemas();
   try {
     RetryDeferredForeignKeys();
@@ -768,6 +843,9 @@ bool TVELSQLParser::SkipUnmodelled(const std::string& text) {
   if (first == "ALTER" && second == "INDEX" && FindTextFrom("ATTACH PARTITION", text, 1) != 0 &&
       AttachIndexPartition(text))
     return true;
+  if (first == "ALTER" && (second == "SEQUENCE" || second == "VIEW" || second == "MATERIALIZED") &&
+      RenameObject(text))
+    return true;
   if (first == "SET" && second == "GENERATOR") {
     ReadGeneratorValue(std::string_view(text).substr(at));
     return true;
@@ -869,6 +947,73 @@ bool TVELSQLParser::AlterIndex(const std::string& text) {
                  nullptr);
       return true;
     }
+  }
+  return false;
+}
+
+namespace {
+
+// A view's code makes it by name (CREATE [OR REPLACE] ... VIEW [IF NOT
+// EXISTS] [s.]name ...): renamed, the code names it so, its schema kept.
+std::string WithViewRenamed(const std::string& code, std::string_view written) {
+  const std::string upper = UpperCase(code);
+  std::size_t at = 0;
+  for (at = upper.find("VIEW"); at != std::string::npos; at = upper.find("VIEW", at + 4))
+    if ((at == 0 || static_cast<unsigned char>(upper[at - 1]) <= ' ') && at + 4 < upper.size() &&
+        static_cast<unsigned char>(upper[at + 4]) <= ' ')
+      break;
+  if (at == std::string::npos) return code;
+  auto skipBlanks = [&](std::size_t from) {
+    while (from < code.size() && static_cast<unsigned char>(code[from]) <= ' ') ++from;
+    return from;
+  };
+  std::size_t start = skipBlanks(at + 4);
+  if (upper.compare(start, 3, "IF ") == 0) {
+    const std::size_t exists = upper.find("EXISTS", start);
+    if (exists == std::string::npos) return code;
+    start = skipBlanks(exists + 6);
+  }
+  std::size_t end = start, partStart = start;
+  for (bool quoted = false; end < code.size(); ++end) {
+    const char c = code[end];
+    if (c == '"') quoted = !quoted;
+    else if (!quoted && c == '.') partStart = end + 1;
+    else if (!quoted && (static_cast<unsigned char>(c) <= ' ' || c == '(')) break;
+  }
+  if (end == partStart) return code;
+  return code.substr(0, partStart) + std::string(written) + code.substr(end);
+}
+
+}  // namespace
+
+bool TVELSQLParser::RenameObject(const std::string& text) {
+  TStringList tokens;
+  SplitTokens(text, tokens);
+  const bool sequence = FindToken("SEQUENCE", 0, tokens) >= 0;
+  int nameAt = IndexAfterToken(sequence ? "SEQUENCE" : "VIEW", 0, tokens);
+  if (TokenIs(tokens, nameAt, "IF")) nameAt = IndexAfterToken("EXISTS", 0, tokens);
+  const int rename = NextNonBlankAfter(nameAt, tokens);
+  const int to = NextNonBlankAfter(rename, tokens);
+  const int newAt = NextNonBlankAfter(to, tokens);
+  if (nameAt < 0 || !TokenIs(tokens, rename, "RENAME") || !TokenIs(tokens, to, "TO") || newAt < 0 ||
+      NextNonBlankAfter(newAt, tokens) >= 0)
+    return false;
+  std::string schema, name;
+  SplitObjectName(tokens[nameAt], schema, name);
+  if (schema.empty()) schema = searchPathSchema_;
+  for (TVELNamedObject* object : *Model) {
+    auto* renamed = dynamic_cast<TVELDatabaseObject*>(object);
+    if (renamed == nullptr || !(sequence ? dynamic_cast<TVELSequence*>(object) != nullptr
+                                         : dynamic_cast<TVELView*>(object) != nullptr))
+      continue;
+    if (renamed->GetName() != name || (!schema.empty() && !renamed->Schema.empty() && !SameText(renamed->Schema, schema)))
+      continue;
+    renamed->SetName(NameOf(tokens[newAt]));
+    if (auto* view = dynamic_cast<TVELView*>(renamed)) view->Code = WithViewRenamed(view->Code, ExpandStringRefs(tokens[newAt]));
+    names_.reset();
+    AddMessage(nullptr, TVELMessageKind::Info,
+               Fmt("%s \"%s\" renamed to \"%s\".", sequence ? "Sequence" : "View", name, renamed->GetName()), nullptr);
+    return true;
   }
   return false;
 }

@@ -31,6 +31,7 @@ class TVELDomain;
 class TVELDataType;
 class TVELDatabaseSettings;
 class TVELProcedure;
+class TVELConstraint;
 
 class TVELSQLParser {
 public:
@@ -95,6 +96,10 @@ public:
   // DDL in the literals of EXECUTE IMMEDIATE or sp_executesql is not run:
   // one Warning per such literal names the statement kind.
   void WarnDynamicDDL(const std::string& text);
+  // A psql variable (:name, :'name', :"name") or an SQL*Plus substitution
+  // (&name., &&name) is filled in by the client: a Warning names the
+  // statement and the variable, which the import takes as written.
+  void WarnClientVariables(const std::string& text);
   // A DO block is not run either: one Warning names the objects its body
   // would make or change.
   void WarnBlockDDL(const std::string& text);
@@ -134,6 +139,12 @@ public:
   // ADD GENERATED {ALWAYS | BY DEFAULT} AS IDENTITY [(options)] of ALTER
   // COLUMN: the column numbers itself, with its kind, start and increment.
   void ParseAddedIdentity(TVELAttribute& attribute, TTokenView clause);
+  // RENAME of the table, a column or a constraint (which may go by the name
+  // the server gave it).
+  void RenameInTable(TVELEntity& entity, TTokenView clause);
+  // ALTER [COLUMN] c [SET DATA] TYPE t [COLLATE c] [USING e], the type's
+  // first word at typeAt: the column takes the new type and collation.
+  void ApplyColumnType(TVELAttribute& attribute, TTokenView clause, int typeAt);
   // ADD [CONSTRAINT name] DEFAULT (value) FOR column.
   void ParseDefaultConstraint(TVELEntity& entity, TTokenView tokens);
   // MySQL's MODIFY [COLUMN] c definition and CHANGE [COLUMN] old new
@@ -250,6 +261,13 @@ private:
   // restates: the one of the same name and schema whose input arguments
   // have the same types. None when the statement makes another overload.
   TVELProcedure* FindRestatedRoutine(const std::string& nameToken, std::string_view code) const;
+  // The constraints of the table the script made without a name, each with
+  // the name PostgreSQL gave it, by which later statements name it; none on
+  // other targets.
+  std::vector<std::pair<std::string, TVELConstraint*>> ServerNamedConstraints(TVELEntity& entity) const;
+  // The table's constraint (the key included) of the name, or the unnamed
+  // one the server gave that name.
+  TVELConstraint* FindConstraint(TVELEntity& entity, const std::string& name);
   // ALTER TABLE ... DROP of a column, key, constraint or index.
   static bool DropsModelledPart(TTokenView clause);
   void DropFromTable(TVELEntity& entity, TTokenView clause);
@@ -259,6 +277,17 @@ private:
   // After LinkSequences: a sequence that numbers its owner column is marked
   // (ep_ownedby); any other ownership is kept as a statement of the table's.
   void KeepSequenceOwners();
+  // A column that numbers itself by the sequence the server made for it
+  // keeps that sequence's name when its table or it is renamed: the names
+  // before the first rename, and after the script a statement of the
+  // table's that gives the sequence made anew that name.
+  struct TNumberingSequence {
+    int32_t Table, Column;
+    std::string Name;
+  };
+  std::vector<TNumberingSequence> numberingSequences_;
+  void NoteNumberingSequences(const TVELEntity& entity);
+  void KeepNumberingSequenceNames();
   struct TSequenceOwner {
     int32_t Sequence, Table, Column;
   };
@@ -294,6 +323,9 @@ private:
   // character set (ResolveBinaryCollations); never kept past a statement.
   std::vector<TVELAttribute*> binaryColumns_;
   void ReadSearchPath(std::string_view rest);
+  // ALTER SEQUENCE | [MATERIALIZED] VIEW [IF EXISTS] name RENAME TO other:
+  // false when the model holds no such object.
+  bool RenameObject(const std::string& text);
   // SET GENERATOR name TO n: the generator's start value.
   void ReadGeneratorValue(std::string_view rest);
   // ParseStatement, and the statement's entry in StatementAccounts.

@@ -20,6 +20,7 @@
 #include "model/zTrigger.h"
 #include "model/zView.h"
 #include "targets/zDatabaseSettings.h"
+#include "targets/zNameLength.h"
 #include "utils/zCaseFold.h"
 #include "utils/zFormat.h"
 #include "utils/zStringUtils.h"
@@ -32,6 +33,10 @@ namespace {
 bool SameName(const TVELDataDictionary& model, std::string_view a, std::string_view b) {
   return model.DatabaseSettings->foldsunquotednamestolower ? a == b : SameText(a, b);
 }
+
+// The name the script gave a constraint, also where the target writes
+// none for its kind: later statements of the script name it so.
+std::string OwnName(const TVELConstraint& constraint) { return constraint.TVELDatabaseObject::GetName(); }
 
 // The words after DROP that name the kind of object, and the kind's name in
 // the log; an empty kind where the statement drops nothing the model holds.
@@ -244,6 +249,60 @@ TVELProcedure* TVELSQLParser::FindRestatedRoutine(const std::string& nameToken, 
   return nullptr;
 }
 
+std::vector<std::pair<std::string, TVELConstraint*>> TVELSQLParser::ServerNamedConstraints(TVELEntity& entity) const {
+  std::vector<std::pair<std::string, TVELConstraint*>> named;
+  if (!StartsWithText(Model->DatabaseSettings->DBID, "postgresql")) return named;
+  const std::vector<TVELConstraint*> constraints = entity.GetAllConstraints();
+  // The server numbers a name it finds in use; the table's own names are
+  // the ones a script's later statements can meet.
+  std::vector<std::string> taken;
+  for (const TVELConstraint* item : constraints)
+    if (!OwnName(*item).empty()) taken.push_back(OwnName(*item));
+  for (const TVELIndex* index : entity.Indexes) taken.push_back(index->GetName());
+  auto isTaken = [&taken](const std::string& name) { return std::find(taken.begin(), taken.end(), name) != taken.end(); };
+  for (TVELConstraint* item : constraints) {
+    if (!OwnName(*item).empty() || !item->IsDefined()) continue;
+    std::string columns, label;
+    auto columnsOf = [&](TVELAttributeIDs& ids) {
+      for (int i = 0; i < ids.Count(); ++i)
+        if (const TVELAttribute* column = ids.GetAttribute(i))
+          columns += (columns.empty() ? "" : "_") + column->GetName();
+    };
+    switch (item->Kind) {
+      case TVELConstraintKind::PrimaryKey: label = "pkey"; break;
+      case TVELConstraintKind::Unique: label = "key"; columnsOf(item->GetAttributeIDs()); break;
+      case TVELConstraintKind::ForeignKey: label = "fkey"; columnsOf(item->GetAttributeIDs()); break;
+      case TVELConstraintKind::Check: {
+        label = "check";
+        // A check takes the name of its column when it reads that one alone.
+        if (const auto* column = dynamic_cast<const TVELAttribute*>(item->Owner)) {
+          columns = column->GetName();
+        } else {
+          TVELAttributeIDs read;
+          read.Entity = &entity;
+          if (item->GetAttributesInExpression(item->Value, read) && read.Count() == 1) columnsOf(read);
+        }
+        break;
+      }
+      default: continue;
+    }
+    std::string name = FreeServerObjectName(entity.GetName(), columns, label, isTaken);
+    taken.push_back(name);
+    named.emplace_back(std::move(name), item);
+  }
+  return named;
+}
+
+TVELConstraint* TVELSQLParser::FindConstraint(TVELEntity& entity, const std::string& name) {
+  auto same = [&](const std::string& a, const std::string& b) { return SameName(*Model, a, b); };
+  if (entity.PKConstraint != nullptr && same(OwnName(*entity.PKConstraint), name)) return entity.PKConstraint.get();
+  for (TVELConstraint* item : entity.GetAllConstraints())
+    if (same(OwnName(*item), name)) return item;
+  for (const auto& [serverName, item] : ServerNamedConstraints(entity))
+    if (same(serverName, name)) return item;
+  return nullptr;
+}
+
 bool TVELSQLParser::DropsModelledPart(TTokenView clause) {
   const int drop = NextNonBlankAfter(-1, clause);
   if (!TokenIs(clause, drop, "DROP")) return false;
@@ -283,23 +342,25 @@ void TVELSQLParser::DropFromTable(TVELEntity& entity, TTokenView clause) {
     if (TokenIs(clause, what, "FOREIGN") || TokenIs(clause, what, "UNIQUE")) what = NextNonBlankAfter(what, clause);
     const std::string name = nameAfter(NextNonBlankAfter(what, clause));
     if (name.empty()) return;
-    if (entity.PKConstraint != nullptr && same(entity.PKConstraint->GetName(), name)) {
-      std::vector<TVELAttribute*> key;
-      entity.GetPKAttributes(key);
-      for (TVELAttribute* column : key) entity.RemoveFromPrimaryKey(*column);
-      log("Primary key", name);
-      return;
-    }
-    for (TVELConstraint* item : entity.GetAllConstraints()) {
-      if (item == entity.PKConstraint.get() || !same(item->GetName(), name)) continue;
+    if (TVELConstraint* item = FindConstraint(entity, name)) {
+      if (item == entity.PKConstraint.get()) {
+        std::vector<TVELAttribute*> key;
+        entity.GetPKAttributes(key);
+        for (TVELAttribute* column : key) entity.RemoveFromPrimaryKey(*column);
+        log("Primary key", name);
+        return;
+      }
       if (auto* relationship = dynamic_cast<TVELRelationship*>(item->Owner)) {
         // The key goes, its columns stay: the server keeps them.
         while (relationship->PairCount() > 0) relationship->Pairs.DeleteObject(relationship->GetPair(0));
         Model->DeleteObject(relationship);
       } else if (item->Owner == &entity) {
         entity.TableConstraints.DeleteObject(item);
+      } else if (auto* column = dynamic_cast<TVELAttribute*>(item->Owner);
+                 column != nullptr && item->Kind == TVELConstraintKind::Check) {
+        column->SetCheckConstraint("");
+        column->CheckConstraint->SetNameTemplate("");
       } else {
-        // A column's own check or unique key lives in the column.
         AddMessage(nullptr, TVELMessageKind::Warning,
                    Fmt("not applied: ALTER TABLE \"%s\" DROP CONSTRAINT %s: it is a constraint of a column.",
                        entity.GetName(), name),
@@ -355,6 +416,7 @@ bool TVELSQLParser::KeepSequenceOwner(const std::string& text) {
   if (SameText(owner, "NONE")) return false;
   std::string schema, sequenceName;
   SplitObjectName(tokens[at], schema, sequenceName);
+  if (schema.empty()) schema = searchPathSchema_;
   TVELSequence* sequence = Model->FindSequence(schema.empty() ? sequenceName : schema + "." + sequenceName);
   // The column is the last part of t.c (or s.t.c); the table the rest.
   const std::size_t dot = owner.rfind('.');

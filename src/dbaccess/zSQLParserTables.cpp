@@ -252,6 +252,51 @@ std::string ColumnSettingStatement(const std::string& column, TTokenView clause)
   return "ALTER TABLE ONLY %tablename% ALTER COLUMN " + column + " " + setting + ";";
 }
 
+// The first word of the new type of ALTER [COLUMN] c TYPE t or SET DATA
+// TYPE t; -1 for any other clause.
+int ColumnTypeAt(TTokenView clause) {
+  int at = NextNonBlankAfter(NextNonBlankAfter(-1, clause), clause);
+  if (TokenIs(clause, at, "COLUMN")) at = NextNonBlankAfter(at, clause);
+  int verb = NextNonBlankAfter(at, clause);
+  if (TokenIs(clause, verb, "SET") && TokenIs(clause, NextNonBlankAfter(verb, clause), "DATA"))
+    verb = NextNonBlankAfter(NextNonBlankAfter(verb, clause), clause);
+  return TokenIs(clause, verb, "TYPE") ? NextNonBlankAfter(verb, clause) : -1;
+}
+
+// What ALTER TABLE's RENAME clause renames: RENAME [TO | AS] t, RENAME
+// [COLUMN] c TO d, RENAME CONSTRAINT k TO l. An index or key renamed
+// there is MySQL's, which this reading leaves alone.
+enum class TRenamed { Nothing, Table, Column, Constraint };
+
+TRenamed RenamedWhat(TTokenView clause, int* oldAt = nullptr, int* newAt = nullptr) {
+  const int rename = NextNonBlankAfter(-1, clause);
+  int at = NextNonBlankAfter(rename, clause);
+  if (at < 0 || TokenIs(clause, at, "INDEX") || TokenIs(clause, at, "KEY")) return TRenamed::Nothing;
+  if (TokenIs(clause, at, "TO") || TokenIs(clause, at, "AS") || NextNonBlankAfter(at, clause) < 0) {
+    const int name = TokenIs(clause, at, "TO") || TokenIs(clause, at, "AS") ? NextNonBlankAfter(at, clause) : at;
+    if (name < 0 || NextNonBlankAfter(name, clause) >= 0) return TRenamed::Nothing;
+    if (newAt != nullptr) *newAt = name;
+    return TRenamed::Table;
+  }
+  TRenamed what = TRenamed::Column;
+  if (TokenIs(clause, at, "CONSTRAINT")) what = TRenamed::Constraint;
+  if (TokenIs(clause, at, "CONSTRAINT") || TokenIs(clause, at, "COLUMN")) at = NextNonBlankAfter(at, clause);
+  const int to = NextNonBlankAfter(at, clause);
+  const int name = NextNonBlankAfter(to, clause);
+  if (!TokenIs(clause, to, "TO") || name < 0 || NextNonBlankAfter(name, clause) >= 0) return TRenamed::Nothing;
+  if (oldAt != nullptr) *oldAt = at;
+  if (newAt != nullptr) *newAt = name;
+  return what;
+}
+
+// ALTER [COLUMN] c DROP DEFAULT.
+bool DropsColumnDefault(TTokenView clause) {
+  int at = NextNonBlankAfter(NextNonBlankAfter(-1, clause), clause);
+  if (TokenIs(clause, at, "COLUMN")) at = NextNonBlankAfter(at, clause);
+  const int verb = NextNonBlankAfter(at, clause);
+  return TokenIs(clause, verb, "DROP") && TokenIs(clause, NextNonBlankAfter(verb, clause), "DEFAULT");
+}
+
 // Only PostgreSQL's key clauses are read with their index's (other
 // dialects' WITH lists after a key are the server's defaults written out),
 // and only its column settings are kept as statements.
@@ -875,7 +920,11 @@ void TVELSQLParser::ParseColumnDefault(int start, TVELAttribute& attribute, TTok
   const std::size_t cast = sequence.rfind("::");
   const std::size_t lastQuote = sequence.find_last_of("'\"");
   if (cast != std::string::npos && (lastQuote == std::string::npos || cast > lastQuote)) sequence.resize(cast);
-  attribute.SetSequenceNameFromScript(UnquoteIdentifier(sequence));
+  std::string named = UnquoteIdentifier(sequence);
+  // The server finds a bare name on the search path the script set, as it
+  // found the table's: in that path's first schema.
+  if (named.find('.') == std::string::npos && !searchPathSchema_.empty()) named = searchPathSchema_ + "." + named;
+  attribute.SetSequenceNameFromScript(named);
 }
 
 void TVELSQLParser::ParsePrimaryKey(TVELEntity& entity, TVELAttribute* attribute, TTokenView tokens) {
@@ -1207,6 +1256,8 @@ void TVELSQLParser::ParseAlterTable(TTokenView tokens) {
     if (TokenIs(clause, first, "ALTER") && FindToken("NOT", 0, clause) >= 0 && FindToken("NULL", 0, clause) >= 0 &&
         (FindToken("SET", 0, clause) >= 0 || FindToken("DROP", 0, clause) >= 0))
       return true;
+    if (TokenIs(clause, first, "ALTER") && (ColumnTypeAt(clause) >= 0 || DropsColumnDefault(clause))) return true;
+    if (TokenIs(clause, first, "RENAME")) return RenamedWhat(clause) != TRenamed::Nothing;
     if (TokenIs(clause, first, "ALTER"))
       return (FindToken("DEFAULT", 0, clause) >= 0 || (postgreSQL && ColumnSettingAt(clause) >= 0) || FindToken("IDENTITY", 0, clause) >= 0 ||
               FindToken("COMPUTED", 0, clause) >= 0) &&
@@ -1285,6 +1336,13 @@ void TVELSQLParser::ParseAlterTable(TTokenView tokens) {
         if (!statement.empty() && entity->EndTableScript.find(statement) == std::string::npos)
           entity->EndTableScript += (entity->EndTableScript.empty() ? "" : "\r\n") + statement;
       }
+      else if (attribute != nullptr && DropsColumnDefault(clause)) {
+        attribute->SetDefaultValue("");
+        attribute->DefaultConstraint.SetNameTemplate("");
+        attribute->SetSequenceNameFromScript("");
+      } else if (const int typeAt = ColumnTypeAt(clause);
+                 attribute != nullptr && typeAt >= 0 && FindToken("COMPUTED", typeAt, clause) < 0)
+        ApplyColumnType(*attribute, clause, typeAt);
       else if (attribute != nullptr && TokenIs(clause, verb, "SET"))
         ParseColumnDefault(columnAt, *attribute, clause);
       // ADD GENERATED ... AS IDENTITY: pg_dump numbers identity columns so.
@@ -1301,6 +1359,10 @@ void TVELSQLParser::ParseAlterTable(TTokenView tokens) {
     }
     if (TokenIs(clause, first, "DROP")) {
       DropFromTable(*entity, clause);
+      continue;
+    }
+    if (TokenIs(clause, first, "RENAME")) {
+      RenameInTable(*entity, clause);
       continue;
     }
     if (TokenIs(clause, first, "ADD") && WarnExcludeConstraint(*entity, clause.subspan(static_cast<std::size_t>(first + 1))))
@@ -1399,6 +1461,108 @@ void TVELSQLParser::ParseRedefinedColumn(TVELEntity& entity, TTokenView clause) 
     to = from < anchorAt ? anchorAt : anchorAt + 1;
   }
   entity.Attributes.Move(from, to);
+}
+
+void TVELSQLParser::RenameInTable(TVELEntity& entity, TTokenView clause) {
+  int oldAt = -1, newAt = -1;
+  const TRenamed what = RenamedWhat(clause, &oldAt, &newAt);
+  const std::string newName = NameOf(clause[static_cast<std::size_t>(newAt)]);
+  // The server keeps the names it gave the table's unnamed constraints when
+  // the table or a column is renamed; made from the new names they would
+  // differ.
+  if (what != TRenamed::Constraint) {
+    for (const auto& [name, constraint] : ServerNamedConstraints(entity)) constraint->SetNameTemplate(name);
+    if (TargetIsPostgreSQL(Model)) NoteNumberingSequences(entity);
+  }
+  if (what == TRenamed::Table) {
+    const std::string oldName = entity.GetName();
+    entity.SetName(newName);
+    AddMessage(nullptr, TVELMessageKind::Info, Fmt("Table \"%s\" renamed to \"%s\".", oldName, entity.GetName()), nullptr);
+  } else {
+    const std::string oldName = NameOf(clause[static_cast<std::size_t>(oldAt)]);
+    TVELNamedObject* renamed = nullptr;
+    if (what == TRenamed::Column) {
+      renamed = entity.Attributes.FindByName(oldName);
+      if (renamed != nullptr) renamed->SetName(newName);
+    } else if (TVELConstraint* constraint = FindConstraint(entity, oldName)) {
+      constraint->SetNameTemplate(newName);
+      renamed = constraint;
+    }
+    if (renamed == nullptr) {
+      AddMessage(nullptr, TVELMessageKind::Warning,
+                 Fmt("not applied: ALTER TABLE \"%s\" RENAME %s %s: the table has no such %s.", entity.GetName(),
+                     what == TRenamed::Column ? "COLUMN" : "CONSTRAINT", oldName,
+                     what == TRenamed::Column ? "column" : "constraint"),
+                 nullptr);
+      return;
+    }
+    AddMessage(nullptr, TVELMessageKind::Info,
+               Fmt("%s \"%s.%s\" renamed to \"%s\".", what == TRenamed::Column ? "Column" : "Constraint",
+                   entity.GetName(), oldName, newName),
+               nullptr);
+  }
+  names_.reset();
+}
+
+namespace {
+
+// A serial type or an identity: the server makes the column a sequence.
+bool NumbersItself(const TVELAttribute& column) {
+  TDefRec record;
+  return column.SequenceID < 0 && column.GetDomain() == nullptr &&
+         (column.DataType->AutoNumber || (column.DataType->GetTypeDefinition(record) && record.IsAutoNumber));
+}
+
+}  // namespace
+
+void TVELSQLParser::NoteNumberingSequences(const TVELEntity& entity) {
+  for (const TVELAttribute* column : entity.Attributes) {
+    if (!NumbersItself(*column)) continue;
+    const bool noted = std::any_of(numberingSequences_.begin(), numberingSequences_.end(), [&](const auto& numbering) {
+      return numbering.Table == entity.ID && numbering.Column == column->ID;
+    });
+    if (!noted) numberingSequences_.push_back({entity.ID, column->ID, SerialSequenceName(entity.GetName(), column->GetName())});
+  }
+}
+
+void TVELSQLParser::KeepNumberingSequenceNames() {
+  for (const TNumberingSequence& numbering : numberingSequences_) {
+    auto* table = dynamic_cast<TVELEntity*>(Model->FindByID(numbering.Table));
+    const TVELAttribute* column = nullptr;
+    if (table != nullptr)
+      for (const TVELAttribute* candidate : table->Attributes)
+        if (candidate->ID == numbering.Column) column = candidate;
+    if (column == nullptr || !NumbersItself(*column)) continue;
+    const std::string made = SerialSequenceName(table->GetName(), column->GetName());
+    if (made == numbering.Name) continue;
+    const TVELDatabaseSettings& settings = *Model->DatabaseSettings;
+    const std::string schema = table->Schema.empty() ? std::string() : settings.QuoteDDLName(table->Schema) + ".";
+    const std::string statement = "ALTER SEQUENCE " + schema + settings.QuoteDDLName(made) + " RENAME TO " +
+                                  settings.QuoteDDLName(numbering.Name) + ";";
+    table->EndTableScript += (table->EndTableScript.empty() ? "" : "\r\n") + statement;
+    AddMessage(nullptr, TVELMessageKind::Info,
+               Fmt("Column \"%s.%s\" keeps numbering by sequence \"%s\", named before the table or column was "
+                   "renamed.",
+                   table->GetName(), column->GetName(), numbering.Name),
+               nullptr);
+  }
+  numberingSequences_.clear();
+}
+
+void TVELSQLParser::ApplyColumnType(TVELAttribute& attribute, TTokenView clause, int typeAt) {
+  // USING only says how the server converts the rows: the column keeps no
+  // trace of it. A COLLATE given is the column's, and without one the
+  // column takes the new type's default, as the server does.
+  int end = FindOutsideParens("USING", typeAt, clause);
+  if (end < 0) end = static_cast<int>(clause.size());
+  const int collate = FindOutsideParens("COLLATE", typeAt, clause.first(static_cast<std::size_t>(end)));
+  attribute.Collate = collate < 0 ? std::string() : ExpandStringRefs(TokenAt(clause, NextNonBlankAfter(collate, clause)));
+  if (collate >= 0) end = collate;
+  TStringList type(clause.begin() + typeAt, clause.begin() + end);
+  while (!type.empty() && IsBlankToken(type.back())) type.pop_back();
+  if (type.empty()) return;
+  attribute.SetDomainID(-1);
+  ParseDataType(0, &attribute, type, nullptr);
 }
 
 void TVELSQLParser::ParseAddedIdentity(TVELAttribute& attribute, TTokenView clause) {

@@ -1051,46 +1051,127 @@ std::vector<std::string> TextsReadAtCreation(const TVELObjectRefs& domains, cons
 
 }  // namespace
 
-std::pair<TVELObjectRefs, TVELObjectRefs> TDBRestructure::TakeRoutinesCalledAtCreation(
-    const TVELObjectRefs& domains, const TVELObjectRefs& tables, const TVELObjectRefs& views,
-    TVELObjectRefs& procedures) const {
+struct TDBRestructure::TCalledRoutines {
+  TVELObjectRefs BeforeDomains, BeforeTables, AmongTables;
+};
+
+TDBRestructure::TCalledRoutines TDBRestructure::TakeRoutinesCalledAtCreation(const TVELObjectRefs& domains,
+                                                                              const TVELObjectRefs& tables,
+                                                                              const TVELObjectRefs& views,
+                                                                              TVELObjectRefs& procedures) const {
   // Without routines nothing is called, and reading every column's texts
   // of a large model would cost as much as writing a good share of it.
   if (procedures.Count() == 0) return {};
-  TVELObjectRefs beforeDomains, beforeTables, stay;
+  TCalledRoutines taken;
+  TVELObjectRefs stay;
   std::vector<TVELNamedObject*> called = RoutinesNamedBy(TextsReadAtCreation(domains, tables), procedures);
   if (called.empty()) return {};
-  TVELObjectRefs tablesAndViews = tables;
-  for (TVELNamedObject* view : views) tablesAndViews.Add(view);
   for (TVELNamedObject* routine : procedures)
     if (std::find(called.begin(), called.end(), routine) == called.end()) stay.Add(routine);
-  // One that reads a table or a view, or calls a routine that keeps its
-  // place, keeps its place too; one that names a domain comes after the
-  // domains, and so does one that calls such a routine.
+  // One that reads a view, or calls a routine that keeps its place, keeps
+  // its place too; one that reads a table goes among the tables, and so does
+  // one that calls such a routine.
   for (bool moved = true; moved;) {
     moved = false;
     for (auto it = called.begin(); it != called.end();) {
-      if (NamesAnyOf(**it, tablesAndViews, true) || NamesAnyOf(**it, stay, true)) {
+      if (NamesAnyOf(**it, views, true) || NamesAnyOf(**it, stay, true)) {
         stay.Add(*it);
+        if (taken.AmongTables.IndexOf(*it) >= 0) taken.AmongTables.Remove(*it);
         it = called.erase(it);
         moved = true;
-      } else {
-        ++it;
+        continue;
       }
+      if (taken.AmongTables.IndexOf(*it) < 0 &&
+          (NamesAnyOf(**it, tables, true) || NamesAnyOf(**it, taken.AmongTables, true))) {
+        taken.AmongTables.Add(*it);
+        moved = true;
+      }
+      ++it;
     }
   }
-  for (TVELNamedObject* routine : called) beforeDomains.Add(routine);
+  for (TVELNamedObject* routine : called)
+    if (taken.AmongTables.IndexOf(routine) < 0) taken.BeforeDomains.Add(routine);
   for (bool moved = true; moved;) {
     moved = false;
-    for (TVELNamedObject* routine : beforeDomains.Items())
-      if (NamesAnyOf(*routine, domains, true) || NamesAnyOf(*routine, beforeTables, true)) {
-        beforeDomains.Remove(routine);
-        beforeTables.Add(routine);
+    for (TVELNamedObject* routine : taken.BeforeDomains.Items())
+      if (NamesAnyOf(*routine, domains, true) || NamesAnyOf(*routine, taken.BeforeTables, true)) {
+        taken.BeforeDomains.Remove(routine);
+        taken.BeforeTables.Add(routine);
         moved = true;
       }
   }
   for (TVELNamedObject* routine : called) procedures.Remove(routine);
-  return {beforeDomains, beforeTables};
+  return taken;
+}
+
+void TDBRestructure::AddTablesAndTheirRoutines(const TVELObjectRefs& tables, const TVELObjectRefs& routines,
+                                               TVELObjectRefs& procedures) {
+  WriteStepTitle(StepCaption("ADDTABLES"));
+  if (routines.Count() == 0) {
+    for (TVELNamedObject* table : tables) AddTable(*static_cast<TVELEntity*>(table));
+    return;
+  }
+  TVELObjectRefs waitingRoutines, waitingTables, written;
+  CopyList(routines, waitingRoutines);
+  OrderByCodeDependencies(waitingRoutines);
+  auto notWritten = [&](const TVELObjectRefs& among) {
+    TVELObjectRefs left;
+    for (TVELNamedObject* object : among)
+      if (written.IndexOf(object) < 0) left.Add(object);
+    return left;
+  };
+  // A routine waits for the tables it reads and the routines it calls.
+  auto routineReady = [&](TVELNamedObject* routine) {
+    return !NamesAnyOf(*routine, notWritten(tables), true) && !NamesAnyOf(*routine, notWritten(routines), true);
+  };
+  auto tableReady = [&](TVELNamedObject* table) {
+    TVELObjectRefs one;
+    one.Add(table);
+    for (TVELNamedObject* routine : RoutinesNamedBy(TextsReadAtCreation({}, one), routines))
+      if (written.IndexOf(routine) < 0) return false;
+    return true;
+  };
+  auto write = [&](TVELNamedObject* object, bool table) {
+    if (table) {
+      AddTable(*static_cast<TVELEntity*>(object));
+    } else {
+      TVELObjectRefs one;
+      one.Add(object);
+      WriteStepTitle(StepCaption("ADDPROCEDURES"));
+      AddObjects(one);
+      WriteStepTitle(StepCaption("ADDTABLES"));
+    }
+    written.Add(object);
+  };
+  auto catchUp = [&] {
+    for (bool moved = true; moved;) {
+      moved = false;
+      for (TVELNamedObject* routine : waitingRoutines.Items())
+        if (routineReady(routine)) {
+          waitingRoutines.Remove(routine);
+          write(routine, false);
+          moved = true;
+        }
+      for (TVELNamedObject* table : waitingTables.Items())
+        if (tableReady(table)) {
+          waitingTables.Remove(table);
+          write(table, true);
+          moved = true;
+        }
+    }
+  };
+  catchUp();
+  for (TVELNamedObject* table : tables) {
+    if (tableReady(table)) {
+      write(table, true);
+      catchUp();
+    } else {
+      waitingTables.Add(table);
+    }
+  }
+  // A cycle: the tables as they are, their routines after them.
+  for (TVELNamedObject* table : waitingTables) write(table, true);
+  for (TVELNamedObject* routine : waitingRoutines) procedures.Add(routine);
 }
 
 bool TDBRestructure::GenerateCreateScript(TVELDataDictionary* model, bool scriptMode) {
@@ -1122,13 +1203,11 @@ bool TDBRestructure::GenerateCreateScript(TVELDataDictionary* model, bool script
   GetTablesInCreationOrder(tables);
   GetViewsToGenerate(views);
   GetProceduresToGenerate(procedures);
-  const auto [beforeDomains, beforeTables] = TakeRoutinesCalledAtCreation(domains, tables, views, procedures);
-  RunAddStep(beforeDomains, TVELObjectType::Procedure, true, StepCaption("ADDPROCEDURES"));
+  const TCalledRoutines called = TakeRoutinesCalledAtCreation(domains, tables, views, procedures);
+  RunAddStep(called.BeforeDomains, TVELObjectType::Procedure, true, StepCaption("ADDPROCEDURES"));
   RunAddStep(domains, TVELObjectType::Domain, true, StepCaption("ADDDOMAINS"));
-  RunAddStep(beforeTables, TVELObjectType::Procedure, true, StepCaption("ADDPROCEDURES"));
-
-  WriteStepTitle(StepCaption("ADDTABLES"));
-  for (TVELNamedObject* table : tables) AddTable(*static_cast<TVELEntity*>(table));
+  RunAddStep(called.BeforeTables, TVELObjectType::Procedure, true, StepCaption("ADDPROCEDURES"));
+  AddTablesAndTheirRoutines(tables, called.AmongTables, procedures);
 
   list.Clear();
   GetForeignKeysToGenerate(list);

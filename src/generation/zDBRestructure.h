@@ -215,12 +215,19 @@ public:
   // A server resolves the routines a check, a default or an index expression
   // calls when it makes the table or domain: those routines (with the ones
   // they call) are taken out of procedures, to be written before the domains,
-  // or between domains and tables when they name a domain. One that reads a
-  // table or a view keeps its place.
-  std::pair<TVELObjectRefs, TVELObjectRefs> TakeRoutinesCalledAtCreation(const TVELObjectRefs& domains,
-                                                                         const TVELObjectRefs& tables,
-                                                                         const TVELObjectRefs& views,
-                                                                         TVELObjectRefs& procedures) const;
+  // or between domains and tables when they name a domain, or among the
+  // tables when they read tables (a SQL function's body is checked when it
+  // is made). One that reads a view, or one that calls such a routine,
+  // keeps its place.
+  struct TCalledRoutines;  // BeforeDomains, BeforeTables, AmongTables
+  TCalledRoutines TakeRoutinesCalledAtCreation(const TVELObjectRefs& domains, const TVELObjectRefs& tables,
+                                               const TVELObjectRefs& views, TVELObjectRefs& procedures) const;
+  // The tables in their order, each routine of routines written as soon as
+  // the tables it reads are, and a table whose checks or defaults call one
+  // not yet written put off until it is. What a cycle leaves goes back to
+  // procedures, to be written with the other routines.
+  void AddTablesAndTheirRoutines(const TVELObjectRefs& tables, const TVELObjectRefs& routines,
+                                 TVELObjectRefs& procedures);
   void AddObjects(const TVELNamedObjectsBase& list);
   // The schemas the create road's objects live in, made before any of them.
   void AddSchemas();

@@ -100,6 +100,13 @@ std::string ServerObjectName(std::string_view table, std::string_view column, st
   return name + "_" + std::string(label);
 }
 
+std::string FreeServerObjectName(std::string_view table, std::string_view column, std::string_view label,
+                                 const std::function<bool(const std::string&)>& taken) {
+  std::string name = ServerObjectName(table, column, label);
+  for (int pass = 1; taken(name); ++pass) name = ServerObjectName(table, column, std::string(label) + std::to_string(pass));
+  return name;
+}
+
 std::string SerialSequenceName(std::string_view table, std::string_view column) {
   return ServerObjectName(table, column, "seq");
 }

@@ -45,5 +45,11 @@ std::string FirstFreeNumberedName(std::string_view name, int32_t maxLength, TNam
 // 63 bytes.
 std::string ServerObjectName(std::string_view table, std::string_view column, std::string_view label);
 
+// The name PostgreSQL chooses for such an object where taken says the plain
+// one is in use: the label numbered ("fkey1", "fkey2" ...), the parts cut
+// again so that the numbered whole fits.
+std::string FreeServerObjectName(std::string_view table, std::string_view column, std::string_view label,
+                                 const std::function<bool(const std::string&)>& taken);
+
 // The name PostgreSQL's CREATE TABLE gives the sequence of a serial column.
 std::string SerialSequenceName(std::string_view table, std::string_view column);

@@ -23,17 +23,18 @@ struct TPgScriptImport {
   std::string Drop;
 };
 
-inline TPgScriptImport ImportPgScript(const std::string& script) {
+// The target may be another, for what the PostgreSQL cases share with it.
+inline TPgScriptImport ImportPgScript(const std::string& script, const std::string& target = "postgresql9") {
   RegisterDBDrivers();
   const std::string dir = MakeTestTempDir();
   WriteBytes(dir + "/script.sql", script);
   TPgScriptImport run;
   run.Model = std::make_unique<TVELDataDictionary>();
-  run.Model->SetTargetDBMS("postgresql9");
+  run.Model->SetTargetDBMS(target);
   ImportSQLFile(*run.Model, nullptr, dir + "/script.sql", nullptr, &run.Messages);
   std::filesystem::remove_all(dir);
   run.Model->SelectAllObjects();
-  const TScripts scripts = GenerateScripts(*run.Model, "postgresql9");
+  const TScripts scripts = GenerateScripts(*run.Model, target);
   run.Create = Joined(scripts.Create);
   run.Drop = Joined(scripts.Drop);
   return run;

@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 #include "generation/zTemplateFiller.h"
@@ -392,6 +393,100 @@ std::string WithDollarBodiesBack(std::string_view s, const TStringList& bodies) 
   return out;
 }
 
+// Where the literal, quoted name or comment that opens at i ends; i itself
+// where none opens there. A doubled quote closes and reopens: the same
+// literal either way.
+std::size_t PastQuotedOrComment(std::string_view s, std::size_t i) {
+  const char c = s[i];
+  if (c == '\'' || c == '"') return SkipPast(s, i + 1, std::string_view(&s[i], 1));
+  if (c == '-' && i + 1 < s.size() && s[i + 1] == '-') return SkipPast(s, i, "\n");
+  if (c == '/' && i + 1 < s.size() && s[i + 1] == '*') return SkipPast(s, i + 2, "*/");
+  return i;
+}
+
+// COPY ... FROM stdin, pg_dump's statement whose rows follow it.
+bool CopiesFromClient(std::string_view statement) {
+  statement = TrimView(statement);
+  if (!StartsWithText(statement, "COPY") || statement.size() < 5 || static_cast<unsigned char>(statement[4]) > ' ')
+    return false;
+  std::string upper = UpperCase(statement);
+  for (char& c : upper)
+    if (static_cast<unsigned char>(c) <= ' ') c = ' ';
+  for (std::size_t from = upper.find(" FROM "); from != std::string::npos; from = upper.find(" FROM ", from + 1)) {
+    std::size_t at = from + 6;
+    while (at < upper.size() && upper[at] == ' ') ++at;
+    if (upper.compare(at, 5, "STDIN") == 0 && (at + 5 == upper.size() || !IsIdentChar(upper[at + 5]))) return true;
+  }
+  return false;
+}
+
+// The rows after COPY ... FROM stdin, up to the line "\.", are data: quotes,
+// semicolons and words such as CREATE in them mean nothing to SQL. They
+// leave the text; the statement stays, and is skipped as data.
+std::optional<std::string> WithoutCopyData(const std::string& text) {
+  if (FindTextFrom("stdin", text, 1) == 0) return std::nullopt;
+  const std::string_view s = text;
+  std::string out;
+  std::size_t kept = 0, start = 0, i = 0;
+  while (i < s.size()) {
+    const char c = s[i];
+    if (const std::size_t past = PastQuotedOrComment(s, i); past != i) {
+      i = past;
+    } else if (c == '$') {
+      const std::string_view tag = DollarTagAt(s, i);
+      i = tag.empty() ? i + 1 : SkipPast(s, i + tag.size(), tag);
+    } else if (c == ';') {
+      const bool copy = CopiesFromClient(s.substr(start, i - start));
+      start = ++i;
+      if (!copy) continue;
+      const std::size_t lineEnd = s.find('\n', i);
+      if (lineEnd == std::string_view::npos) break;
+      std::size_t next = lineEnd + 1;
+      while (next < s.size()) {
+        const std::size_t end = std::min(s.find('\n', next), s.size());
+        const std::string_view line = TrimView(s.substr(next, end - next));
+        next = end < s.size() ? end + 1 : end;
+        if (line == "\\.") break;
+      }
+      out.append(s.substr(kept, lineEnd + 1 - kept));
+      kept = start = i = next;
+    } else {
+      ++i;
+    }
+  }
+  if (kept == 0) return std::nullopt;
+  out.append(s.substr(kept));
+  return out;
+}
+
+// COMMENT ON ... IS $$text$$: the dollar quotes are only quotes, and the
+// text in them may hold a lone apostrophe. Each such comment becomes the
+// plain literal it stands for, as the server keeps it; a routine's body
+// stays as it is.
+std::optional<std::string> WithCommentsQuotedPlainly(const std::string& text) {
+  const auto spans = DollarBodySpans(text);
+  if (spans.empty()) return std::nullopt;
+  std::string out;
+  std::size_t kept = 0;
+  for (const auto& [at, length] : spans) {
+    std::size_t before = at;
+    while (before > 0 && static_cast<unsigned char>(text[before - 1]) <= ' ') --before;
+    if (before < 2 || !SameText(std::string_view(text).substr(before - 2, 2), "IS") ||
+        (before > 2 && IsIdentChar(text[before - 3])))
+      continue;
+    const std::string_view tag = DollarTagAt(text, at);
+    const std::string_view inner = std::string_view(text).substr(at + tag.size(), length - 2 * tag.size());
+    out.append(text, kept, at - kept);
+    out += '\'';
+    for (const char c : inner) out += c == '\'' ? std::string("''") : std::string(1, c);
+    out += '\'';
+    kept = at + length;
+  }
+  if (kept == 0) return std::nullopt;
+  out.append(text, kept);
+  return out;
+}
+
 }  // namespace
 
 void TPostgreSQLScript::RememberAsWritten(std::string_view text) {
@@ -415,6 +510,8 @@ void TPostgreSQLScript::PreprocessScript() {
   // while the comments around it go, and comes back byte for byte.
   // Most scripts hold no such body: their text goes to the scanner as it is,
   // without a copy of the whole script.
+  if (std::optional<std::string> rowless = WithoutCopyData(WorkTextAsText())) TakeWorkText(std::move(*rowless));
+  if (std::optional<std::string> plain = WithCommentsQuotedPlainly(WorkTextAsText())) TakeWorkText(std::move(*plain));
   TStringList dollarBodies;
   const auto spans = DollarBodySpans(WorkTextAsText());
   std::string text =
@@ -488,13 +585,8 @@ void TPostgreSQLScript::SplitStatements() {
     while (i < n && !kSplitStops[static_cast<unsigned char>(s[i])]) ++i;
     if (i >= n) break;
     const char c = s[i];
-    if (c == '\'' || c == '"') {
-      // A doubled quote closes and reopens: the same literal either way.
-      i = SkipPast(s, i + 1, std::string_view(&s[i], 1));
-    } else if (c == '-' && i + 1 < s.size() && s[i + 1] == '-') {
-      i = SkipPast(s, i, "\n");
-    } else if (c == '/' && i + 1 < s.size() && s[i + 1] == '*') {
-      i = SkipPast(s, i + 2, "*/");
+    if (const std::size_t past = PastQuotedOrComment(s, i); past != i) {
+      i = past;
     } else if (c == '$') {
       const std::string_view tag = DollarTagAt(s, i);
       if (!tag.empty() && s.find(tag, i + tag.size()) == std::string_view::npos && OnProgress) {
