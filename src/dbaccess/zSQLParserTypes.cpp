@@ -534,11 +534,8 @@ void ReportUnlistedType(TVELSQLParser& parser, std::span<std::string> tokens, in
   }
   if (!written.empty()) {
     parser.AddMessage(nullptr, TVELMessageKind::Info,
-                      reading.Listed ? Fmt("%s is of type \"%s\", which the model would write otherwise; it is kept "
-                                           "as written.",
-                                           owner, typeText)
-                                     : Fmt("%s is of type \"%s\", which %s does not list; it is kept as written.",
-                                           owner, typeText, parser.Model->DatabaseSettings->dbmsname),
+                      Fmt("%s is of type \"%s\", which %s does not list; it is kept as written.", owner, typeText,
+                          parser.Model->DatabaseSettings->dbmsname),
                       nullptr);
     return;
   }

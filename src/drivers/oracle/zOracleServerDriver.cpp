@@ -346,7 +346,7 @@ std::vector<std::string> SplitOracleStatements(std::string_view text) {
   // ends the unit, or every statement after it up to the next "/" would
   // join its body.
   const auto doubled = [&](std::size_t at, std::size_t previousEnd) {
-    return previousEnd != std::string_view::npos && previousEnd <= at && text[previousEnd - 1] == ';' &&
+    return previousEnd != std::string_view::npos && previousEnd <= at &&
            IsBlankText(text.substr(previousEnd, at - previousEnd));
   };
   std::size_t previousSemicolonEnd = std::string_view::npos;
