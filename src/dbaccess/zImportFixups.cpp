@@ -288,6 +288,11 @@ TVELProcedure* KeepSchemaComment(TVELDataDictionary& model, const std::string& s
   return routine;
 }
 
+void AppendEndTableStatement(TVELEntity& table, const std::string& statement) {
+  if (table.EndTableScript.find(statement) != std::string::npos) return;
+  table.EndTableScript += (table.EndTableScript.empty() ? "" : "\r\n") + statement;
+}
+
 bool KeepClusterIndex(TVELEntity& table, const std::string& indexName) {
   if (indexName.empty()) return false;
   for (TVELIndex* index : table.Indexes)

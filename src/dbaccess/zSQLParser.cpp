@@ -1208,7 +1208,7 @@ void TVELSQLParser::ParseStatement(const std::string& text) {
   if (has(pwCreate) && !OptionOff("RevEngProcedures") && CreatedKind(tokens) == "EXCEPTION")
     KeepAsRoutine("exception", tokens);
   if (has(pwCreate) && !OptionOff("RevEngProcedures") && CreatedKind(tokens) == "PACKAGE") KeepPackage(tokens);
-  if (has(pwExec)) ParseAddType(tokens);
+  if (hasAny(pwExec | pwExecute)) ParseAddType(tokens);
   if (hasAny(pwIndex | pwKey | pwFulltext)) ParseCreateIndex(nullptr, tokens);
   if (hasAny(pwProcedure | pwFunction) && hasAny(pwCreate | pwAlter) && !OptionOff("RevEngProcedures"))
     ParseCreateProcedure(tokens);

@@ -363,6 +363,8 @@ private:
   std::string NationalName(const std::string& token) const;
   // CREATE RULE and CREATE DEFAULT: name -> text into the list.
   void ParseNamedText(std::string_view word, TTokenView tokens, TVELSettingsList& list);
+  // One sp_addtype call: the arguments after the procedure's name.
+  void ReadAddTypeCall(TTokenView call);
   // sp_bindrule (rule) and sp_bindefault.
   void ParseBind(std::string_view procedureWord, TTokenView tokens, bool rule);
   void ParseCommentOn(TTokenView tokens);

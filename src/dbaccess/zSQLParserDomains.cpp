@@ -167,18 +167,30 @@ void TVELSQLParser::ParseAlterDomain(TTokenView tokens) {
 }
 
 void TVELSQLParser::ParseAddType(TTokenView tokens) {
-  int procedure = CalledProcedure(tokens, "SP_ADDTYPE");
-  // The first statement of a batch may call the procedure without EXEC.
-  if (const int first = NextNonBlankAfter(-1, tokens);
-      procedure < 0 && first >= 0 && UpperCase(tokens[first]).find("SP_ADDTYPE") != std::string::npos)
-    procedure = first;
-  if (procedure < 0) return;
+  // A batch may call the procedure several times, and its first call may
+  // leave out EXEC: each call's arguments run to the next EXEC or EXECUTE.
+  const auto isExec = [&tokens](int at) { return TokenIs(tokens, at, "EXEC") || TokenIs(tokens, at, "EXECUTE"); };
+  for (int at = NextNonBlankAfter(-1, tokens), previous = -1; at >= 0;
+       previous = at, at = NextNonBlankAfter(at, tokens)) {
+    if ((previous >= 0 && !isExec(previous)) || UpperCase(tokens[at]).find("SP_ADDTYPE") == std::string::npos)
+      continue;
+    int end = at + 1;
+    for (int depth = 0; end < static_cast<int>(tokens.size()); ++end) {
+      const std::string& token = tokens[static_cast<std::size_t>(end)];
+      if (token == "(") ++depth;
+      else if (token == ")") --depth;
+      else if (depth == 0 && isExec(end)) break;
+    }
+    ReadAddTypeCall(tokens.subspan(static_cast<std::size_t>(at + 1), static_cast<std::size_t>(end - at - 1)));
+  }
+}
+
+void TVELSQLParser::ReadAddTypeCall(TTokenView call) {
   // The arguments by position (name, type, nullability, owner) or by name
   // (@typename = ..., @phystype = ..., @nulltype = ...).
   std::vector<TStringList> arguments(1);
   int depth = 0;
-  for (std::size_t i = static_cast<std::size_t>(procedure) + 1; i < tokens.size(); ++i) {
-    const std::string& token = tokens[i];
+  for (const std::string& token : call) {
     if (token == "(") ++depth;
     else if (token == ")") --depth;
     if (token == "," && depth == 0) arguments.emplace_back();

@@ -3,6 +3,7 @@
 // names, owning tables and a few options are read from them.
 #include <algorithm>
 
+#include "dbaccess/zImportFixups.h"
 #include "dbaccess/zSQLParser.h"
 #include "dbaccess/zSQLParserTokens.h"
 #include "model/zAttribute.h"
@@ -121,6 +122,35 @@ void TVELSQLParser::ParseCreateIndex(TVELEntity* entity, TTokenView tokens) {
   if (entity == nullptr && IsFirstToken("ALTER", tokens) &&
       TokenIs(tokens, NextNonBlankAfter(NextNonBlankIndex(0, tokens), tokens), "TABLE"))
     return;
+  // SQL Server's full-text index (CREATE FULLTEXT INDEX ON t (...) KEY
+  // INDEX k ...) has no name and lives in a full-text catalog: no index of
+  // the model holds it. It is kept as a statement of its table's, which the
+  // create script runs after the table.
+  if (const int fulltext = FindToken("FULLTEXT", 0, tokens);
+      entity == nullptr && fulltext >= 0 && TokenIs(tokens, NextNonBlankAfter(fulltext, tokens), "INDEX") &&
+      TokenIs(tokens, NonBlankAfter(fulltext, 2, tokens), "ON")) {
+    const int tableAt = NonBlankAfter(fulltext, 3, tokens);
+    TVELEntity* table = tableAt < 0 ? nullptr : FindTable(NameOf(tokens[tableAt]));
+    if (table == nullptr) {
+      AddMessage(nullptr, TVELMessageKind::Warning,
+                 Fmt("not imported: a full-text index of table \"%s\": the script makes no such table.",
+                     tableAt < 0 ? std::string() : NameOf(tokens[tableAt])),
+                 nullptr);
+      return;
+    }
+    // The batch ends after it, so that a view or routine after the table
+    // still starts a batch of its own.
+    AppendEndTableStatement(*table, "CREATE FULLTEXT INDEX ON %tablename%" +
+                                        TrimTrailingBlanksAndBreaks(JoinExpanded(tokens, tableAt + 1)) +
+                                        ReplaceAllIgnoringCase(Model->DatabaseSettings->TERMINATOR, "#13#10", "\r\n"));
+    ++objectsAdded_;
+    AddMessage(nullptr, TVELMessageKind::Info,
+               Fmt("The full-text index of table \"%s\" is kept as a statement run after the table; the full-text "
+                   "catalog it is made in is not modelled.",
+                   table->GetName()),
+               nullptr);
+    return;
+  }
   // The word comes before the column list: in UNIQUE(key) "key" is a column.
   const int columnsAt = FindToken("(", 0, tokens);
   int nameAt = -1;

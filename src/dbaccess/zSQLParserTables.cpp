@@ -87,6 +87,21 @@ int FindDefaultClause(int start, TTokenView tokens) {
   return -1;
 }
 
+// A column's clauses may each be named: the name token of the
+// CONSTRAINT name written right before the clause that starts at clause
+// (FOREIGN KEY before REFERENCES belongs to the clause); -1 when the clause
+// is unnamed. Another clause's name is no name of this one.
+int InlineClauseNameAt(TTokenView tokens, int clause) {
+  const auto before = [&tokens](int at) {
+    for (--at; at >= 0 && IsBlankToken(tokens[static_cast<std::size_t>(at)]);) --at;
+    return at;
+  };
+  int at = before(clause);
+  if (TokenIs(tokens, clause, "REFERENCES") && TokenIs(tokens, at, "KEY") && TokenIs(tokens, before(at), "FOREIGN"))
+    at = before(before(at));
+  return at >= 0 && !TokenIs(tokens, at, "CONSTRAINT") && TokenIs(tokens, before(at), "CONSTRAINT") ? at : -1;
+}
+
 // The NOT of the first NULL of the element when that NULL is a NOT NULL pair
 // ("NOT", one separator, "NULL"); -1 otherwise, also when NOT would lie
 // before the element.
@@ -945,7 +960,9 @@ void TVELSQLParser::ParsePrimaryKey(TVELEntity& entity, TVELAttribute* attribute
     clustering = tokens[afterKey];
 
   if (attribute != nullptr) {
-    entity.PKConstraint->SetNameTemplate(name);
+    const int nameAt = InlineClauseNameAt(tokens, primary);
+    entity.PKConstraint->SetNameTemplate(nameAt < 0 ? std::string() : NameOf(tokens[nameAt]));
+    entity.PKConstraint->PKClustering = clustering;
     attribute->SetPrimaryKey(true);
     return;
   }
@@ -1078,7 +1095,10 @@ void TVELSQLParser::ParseForeignKey(TVELEntity& entity, TVELAttribute* attribute
 
   std::string name;
   const int constraint = FindToken("CONSTRAINT", 0, tokens);
-  if (constraint >= 0) {
+  if (attribute != nullptr) {
+    const int nameAt = InlineClauseNameAt(tokens, FindToken("REFERENCES", 0, tokens));
+    if (nameAt >= 0) name = NameOf(tokens[nameAt]);
+  } else if (constraint >= 0) {
     name = NameOf(TokenAt(tokens, NextNonBlankAfter(constraint, tokens)));
     if (name == "(") name = NameOf(TokenAt(tokens, TokenAfterWord("CONSTRAINT", constraint + 1, tokens)));
   }

@@ -72,14 +72,16 @@ bool ReadLengthAndPrecision(TTokenView tokens, int open, TTypeClause& clause) {
 // IDENTITY [ ( seed [, increment] ) ]; values that are no integers keep the
 // defaults. GENERATED ... AS IDENTITY [ ( options ) ] starts at 1 unless its
 // START WITH says otherwise: a start of 0 is below the minimum such an
-// identity has unless it names one.
-void ReadIdentity(TTokenView tokens, int identity, TTypeClause& clause) {
+// identity has unless it names one. Where the engine gives START WITH plus
+// the increment first (startsBefore), an identity that names no start starts
+// at 0, so that its first value is 1 there too.
+void ReadIdentity(TTokenView tokens, int identity, TTypeClause& clause, bool startsBefore = false) {
   clause.AutoNumber = true;
   const int open = NextNonBlankAfter(identity, tokens);
   int before = identity - 1;
   while (before >= 0 && IsBlankToken(tokens[static_cast<std::size_t>(before)])) --before;
   if (TokenIs(tokens, before, "AS")) {
-    clause.Seed = 1;
+    clause.Seed = startsBefore ? 0 : 1;
     ReadIdentityOptions(tokens, open, clause.Seed, clause.Increment);
     return;
   }
@@ -222,6 +224,9 @@ struct TTypeReading {
   int TypeEnd = 0;
   bool Listed = true;
   bool ZeroLength = false;
+  // NUMBER(*,0): the model reads a scale of 0 as none, and NUMBER(*) is
+  // another type (a float, where NUMBER(*,0) holds integers).
+  bool StarZeroScale = false;
   bool ComputedColumn = false;
   // The declaration as the model keeps it written, where it does so.
   std::string Written;
@@ -360,6 +365,10 @@ void ChooseWrittenType(const TVELSQLParser& parser, std::span<std::string> token
   const bool keeps = model != nullptr && model->DatabaseSettings->keepunlisteddatatypes;
   // A length of 0 reads as none in the model: timestamp(0) is kept as written.
   reading.ZeroLength = close >= 0 && TokenAt(tokens, NextNonBlankAfter(open, tokens)) == "0";
+  if (const int length = NextNonBlankAfter(open, tokens); close >= 0 && TokenAt(tokens, length) == "*") {
+    const int comma = NextNonBlankAfter(length, tokens);
+    reading.StarZeroScale = TokenIs(tokens, comma, ",") && TokenAt(tokens, NextNonBlankAfter(comma, tokens)) == "0";
+  }
   std::string& written = reading.Written;
   reading.ComputedColumn = clause.TypeName == "AS";
   // Where the engine keeps the type as declared, the declaration is kept
@@ -381,7 +390,7 @@ void ChooseWrittenType(const TVELSQLParser& parser, std::span<std::string> token
   }
   reading.KeptDeclared = declaredTypes && !written.empty();
   if (written.empty() && !domainBound && keeps && !reading.ComputedColumn &&
-      (!reading.Listed || extraWords || reading.ZeroLength)) {
+      (!reading.Listed || extraWords || reading.ZeroLength || reading.StarZeroScale)) {
     written = parser.ExpandStringRefs(JoinOneLine(tokens, start, typeEnd - 1));
     // The brackets are the array options, written after the name.
     if (!clause.ArrayOptions.empty() && written.ends_with(clause.ArrayOptions))
@@ -452,7 +461,8 @@ void ReadColumnTypeWords(const TVELSQLParser& parser, std::span<std::string> tok
   if (FindToken("AUTO_INCREMENT", start, tokens) >= 0 || FindToken("AUTOINCREMENT", start, tokens) >= 0) {
     clause.AutoNumber = true;
   } else if (const int identity = FindToken("IDENTITY", start, tokens); identity >= 0) {
-    ReadIdentity(tokens, identity, clause);
+    ReadIdentity(tokens, identity, clause,
+                 parser.Model != nullptr && parser.Model->DatabaseSettings->startbeforefirstvalue);
   }
   // CHARACTER SET in any case. The first CHARACTER may be the type's own
   // word (CHARACTER VARYING) or a column named so whose type is SET(...).

@@ -13,6 +13,8 @@
 #include "zCorpusSources.h"
 #include "zFbTestServer.h"
 #include "zModelTestSupport.h"
+#include "zRoundTripEngines.h"
+#include "zRoundTripHarness.h"
 #include "zSampleScripts.h"
 #include "zTestHelpers.h"
 
@@ -179,4 +181,22 @@ TEST_F(FirebirdFidelity, ExceptionsAreKeptAsRoutinesMadeBeforeTheirRaisers) {
   EXPECT_LT(gone, create.find("P_RAISE")) << create;
   EXPECT_LT(std::max(gone, low), create.find("P_BOTH")) << create;
   EXPECT_LT(low, create.find("T_RAISE")) << create;
+}
+
+// Columns of the server's own domains (RDB$EDIT_STRING records no length in
+// characters) come back with their length, character set and nullability,
+// each in a domain of its own rather than the server's.
+TEST_F(FirebirdFidelity, ColumnsOfTheServersOwnDomainsKeepTheirLength) {
+  const std::filesystem::path work = MakeTestTempDir();
+  TFbRoundTrip engine(Server, "system_domains", work);
+  WriteBytes(work / "script.sql",
+             "CREATE TABLE T (N RDB$FIELD_NAME, E RDB$EDIT_STRING, D RDB$DESCRIPTION, F RDB$SYSTEM_FLAG, "
+             "G RDB$GENERATOR_NAME);\n");
+  const TClientRun load = ::RunIsql(Server, engine.DatabaseA(), {work / "script.sql"}, true, work);
+  ASSERT_TRUE(load.Ran) << load.Output;
+  const TRoundTripOutcome outcome = RunRoundTrip(engine, work);
+  for (const char* column : {"\"N\" CHAR(31) CHARACTER SET UNICODE_FSS,", "\"E\" VARCHAR(127) CHARACTER SET NONE,",
+                             "\"D\" BLOB SUB_TYPE TEXT CHARACTER SET UNICODE_FSS,", "\"F\" SMALLINT NOT NULL,"})
+    EXPECT_NE(outcome.Script.find(column), std::string::npos) << column << "\n" << outcome.Script;
+  JudgeOutcome("firebird/system-domains", outcome, ExpectedDifferencesFile(), OpenFaultsFile());
 }

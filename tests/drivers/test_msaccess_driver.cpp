@@ -727,6 +727,45 @@ TEST(MSAccessDriver, RealFilesImportTheirKeysIndexesRelationshipsAndSelectQuerie
       << ViewCode(*model, "Employee Sales by Country");
 }
 
+// The tables Access made pass the model check on the shipped Access target:
+// a key's columns refuse Null (the rowset calls them nullable), and index
+// names are each table's own (tables may repeat an index's name).
+TEST(MSAccessDriver, RealFilesPassTheModelCheckOnTheShippedTarget) {
+  REQUIRE_ACCESS_CORPUS();
+  TShippedTargetsScope shipped;
+  for (const char* file : {"nwind.mdb", "ASampleDatabase.accdb"}) {
+    SCOPED_TRACE(file);
+    auto connection = AccessConnection();
+    connection->Parameters.SetValue("DatabaseFile", AccessCorpusDir() + "/" + file);
+    connection->Connect();
+    auto model = std::make_unique<TVELDataDictionary>();
+    model->SetTargetDBMS("msaccess2000");
+    connection->SetDBID("msaccess2000");
+    // The saved queries come in as views, which the Access targets do not
+    // write (enableviews=0): the check would name each, and they are no
+    // part of what is judged here.
+    connection->ImportOptions.SetValue("RevEngViews", "0");
+    connection->GetTableNames(connection->SelectedObjects, false);
+    connection->ReverseEngineer(model.get());
+    TVELObjectRefs entities;
+    model->GetEntities(entities);
+    int keyColumns = 0;
+    for (TVELNamedObject* object : entities)
+      for (TVELAttribute* column : static_cast<TVELEntity*>(object)->Attributes)
+        if (column->IsPrimaryKey()) {
+          ++keyColumns;
+          EXPECT_TRUE(column->IsNotNull()) << object->GetName() << "." << column->GetName();
+        }
+    EXPECT_GT(keyColumns, 0);
+    std::string errors;
+    model->OnMessage = [&](TVELObject*, TVELMessageKind kind, const std::string& text, TVELNamedObject* object) {
+      if (kind == TVELMessageKind::Error) errors += "\n  " + (object ? object->GetDisplayName() + ": " : "") + text;
+    };
+    model->ValidateForTarget();
+    EXPECT_EQ(errors, "");
+  }
+}
+
 // ---- saved queries as statements
 
 TEST(MSAccessDriver, SavedQueryPartsMakeTheirStatement) {

@@ -40,6 +40,22 @@ TEST(OracleFidelity, ScriptsComeBackOrAreNamed) {
         "Column \"Q.ID\" is an identity column, which Oracle 11g cannot write for type \"NUMBER\"; it comes in without "
         "its identity."},
        {}},
+      {"virtual columns stay virtual, and NUMBER(*,0) keeps its scale",
+       "CREATE TABLE orders (id NUMBER(*,0) NOT NULL, qty NUMBER(*,0), price NUMBER(10,2),\n"
+       "  total NUMBER GENERATED ALWAYS AS (qty * price) VIRTUAL, label VARCHAR2(20) AS ('#' || TO_CHAR(id)),\n"
+       "  made DATE DEFAULT SYSDATE, CONSTRAINT orders_pk PRIMARY KEY (id));\n",
+       {"\"ID\" NUMBER(*,0) NOT NULL,", "\"QTY\" NUMBER(*,0),",
+        "\"TOTAL\" NUMBER GENERATED ALWAYS AS (qty * price) VIRTUAL,",
+        "\"LABEL\" VARCHAR2(20) GENERATED ALWAYS AS ('#' || TO_CHAR(id)) VIRTUAL,", "\"MADE\" DATE DEFAULT SYSDATE,"},
+       {},
+       {"NUMBER(*)", "'SYSDATE'"}},
+      {"a unit ended by END;; without a / line ends there: the trigger after it is a trigger of its own",
+       "CREATE TABLE orders (id NUMBER(10));\n"
+       "CREATE OR REPLACE FUNCTION next_id RETURN NUMBER IS\nBEGIN\n  RETURN 1;\nEND;;\n"
+       "CREATE OR REPLACE TRIGGER orders_bi BEFORE INSERT ON orders FOR EACH ROW\nBEGIN\n  :new.id := next_id;\nEND;\n/\n",
+       {"  RETURN 1;\r\nEND;\r\n/", "CREATE OR REPLACE TRIGGER \"ORDERS_BI\" BEFORE INSERT ON orders"},
+       {"Trigger \"ORDERS_BI\" successfully imported."},
+       {"END;;"}},
       {"partitioning is kept",
        "CREATE TABLE sales (id NUMBER(10), sold DATE)\n"
        "PARTITION BY RANGE (sold) (PARTITION p2020 VALUES LESS THAN (DATE '2021-01-01'), "
@@ -106,3 +122,30 @@ TEST(OracleFidelity, CorpusSurvivesScriptModelScriptModel) {
 }
 
 }  // namespace
+
+// A default of Oracle's date functions becomes the function of the engine
+// the model moves to, never a string literal of the function's name.
+TEST(OracleFidelity, SysdateDefaultsBecomeTheNewEnginesFunction) {
+  TShippedTargetsScope shipped;
+  const std::string script =
+      "CREATE TABLE gl (id NUMBER(10) NOT NULL, made DATE DEFAULT SYSDATE, stamp TIMESTAMP DEFAULT SYSTIMESTAMP,\n"
+      "  CONSTRAINT gl_pk PRIMARY KEY (id));\n";
+  const std::pair<const char*, const char*> cases[] = {
+      {"postgresql9", "CURRENT_TIMESTAMP"}, {"mysql8", "CURRENT_TIMESTAMP"},     {"firebird3", "CURRENT_TIMESTAMP"},
+      {"sqlite3", "CURRENT_TIMESTAMP"},     {"mssqlserver2016", "GETDATE()"}, {"db2luw11", "CURRENT_TIMESTAMP"}};
+  for (const auto& [target, function] : cases) {
+    SCOPED_TRACE(target);
+    TScriptImport run = ImportScriptText(kOracleTarget, script);
+    run.Model->SetTargetDBMS(target);
+    run.Model->ChangeTargetDBMS(kOracleTarget);
+    run.Model->SelectAllObjects();
+    const std::string create = Joined(GenerateScripts(*run.Model, target).Create);
+    EXPECT_EQ(create.find("SYSDATE"), std::string::npos) << create;
+    EXPECT_EQ(create.find("SYSTIMESTAMP"), std::string::npos) << create;
+    std::size_t count = 0;
+    for (std::size_t at = create.find(std::string("DEFAULT ") + function); at != std::string::npos;
+         at = create.find(std::string("DEFAULT ") + function, at + 1))
+      ++count;
+    EXPECT_EQ(count, 2u) << create;
+  }
+}

@@ -26,6 +26,37 @@ TEST(SQLServerFidelity, ScriptsComeBackAsWritten) {
        {"CREATE TYPE [ssn] FROM VARCHAR(11) NOT NULL", "[s] [ssn],"},
        {},
        {}},
+      {"every sp_addtype call of a batch makes its type: EXECUTE, EXEC, arguments by name",
+       "execute sp_addtype code_t  ,'varchar(11)' ,'NOT NULL'\nEXEC sp_addtype tag_t, 'varchar(6)', 'NOT NULL'\n"
+       "EXECUTE sp_addtype @typename = born_t, @phystype = 'datetime', @nulltype = 'NULL'\nGO\n"
+       "CREATE TABLE writer (w_id code_t NOT NULL PRIMARY KEY, t tag_t, b born_t)\nGO\n",
+       {"CREATE TYPE [code_t] FROM VARCHAR(11) NOT NULL", "CREATE TYPE [tag_t] FROM VARCHAR(6) NOT NULL",
+        "CREATE TYPE [born_t] FROM DATETIME\r\n", "[w_id] [code_t] NOT NULL,", "[t] [tag_t],", "[b] [born_t]"},
+       {},
+       {}},
+      {"each inline clause takes the name written before it, and the key keeps its clustering",
+       "CREATE TABLE vendor (v_id char(4) NOT NULL CONSTRAINT pk_vendor PRIMARY KEY CLUSTERED)\nGO\n"
+       "CREATE TABLE vendor_info (v_id char(4) NOT NULL REFERENCES vendor(v_id) CONSTRAINT pk_vendor_info PRIMARY "
+       "KEY CLUSTERED, logo image NULL)\nGO\n"
+       "CREATE TABLE staff (s_id char(9) CONSTRAINT pk_staff PRIMARY KEY NONCLUSTERED, boss char(9) CONSTRAINT "
+       "fk_boss FOREIGN KEY REFERENCES staff(s_id), lname varchar(30) NOT NULL)\nGO\n"
+       "CREATE CLUSTERED INDEX staff_name_ix ON staff(lname)\nGO\n",
+       {"CONSTRAINT [pk_vendor_info] PRIMARY KEY CLUSTERED ([v_id])", "ALTER TABLE [vendor_info] ADD FOREIGN KEY ([v_id])",
+        "CONSTRAINT [pk_staff] PRIMARY KEY NONCLUSTERED ([s_id])", "ADD CONSTRAINT [fk_boss] FOREIGN KEY ([boss])",
+        "CREATE CLUSTERED INDEX [staff_name_ix] ON [staff] ([lname])"},
+       {},
+       {"CONSTRAINT [pk_vendor_info] FOREIGN KEY", "CONSTRAINT [pk_staff] FOREIGN KEY"}},
+      {"a full-text index, which has no name, is kept as a statement after its table",
+       "CREATE TABLE dbo.Doc (DocID int NOT NULL CONSTRAINT PK_Doc PRIMARY KEY, Body varbinary(max), Ext nvarchar(8), "
+       "Summary nvarchar(max))\nGO\nCREATE FULLTEXT CATALOG DocCatalog AS DEFAULT;\nGO\n"
+       "CREATE FULLTEXT INDEX ON dbo.Doc(Body TYPE COLUMN Ext, Summary) KEY INDEX PK_Doc;\nGO\n"
+       "CREATE VIEW dbo.DocIds AS SELECT DocID FROM dbo.Doc\nGO\n",
+       {")\r\nGO\r\nCREATE FULLTEXT INDEX ON [dbo].[Doc](Body TYPE COLUMN Ext, Summary) KEY INDEX PK_Doc\r\nGO\r\n",
+        "[Ext] NVARCHAR(8),"},
+       {"The full-text index of table \"Doc\" is kept as a statement run after the table; the full-text catalog it is "
+        "made in is not modelled.",
+        "skipped: 1 CREATE FULLTEXT CATALOG statement (not modelled)."},
+       {"INDEX [] ON", "TYPE COLUMN Ext,\r\n", "[Body TYPE COLUMN Ext]"}},
       {"an alias type made by CREATE TYPE ... FROM keeps its NOT NULL",
        "CREATE TYPE [dbo].[Flag] FROM [bit] NOT NULL\nGO\n",
        {"CREATE TYPE [dbo].[Flag] FROM BIT NOT NULL"},
@@ -90,7 +121,9 @@ TEST(SQLServerFidelity, ScriptsComeBackAsWritten) {
   };
   for (const TScriptCase& c : cases) {
     ExpectScriptCase(kSqlServerTarget, c);
-    ExpectScriptRoundTripKeeps(kSqlServerTarget, "mssqlserver/cases", ImportScriptText(kSqlServerTarget, c.Script));
+    const TScriptImport run = ImportScriptText(kSqlServerTarget, c.Script);
+    EXPECT_EQ(GenerateScripts(*run.Model, kSqlServerTarget).CreateErrors, 0) << c.Name;
+    ExpectScriptRoundTripKeeps(kSqlServerTarget, "mssqlserver/cases", run);
   }
 
   // None of the lines of those scripts is an error or a warning.

@@ -472,7 +472,8 @@ TCatalogueDescription DescribeFirebirdCatalogue(TDBConnection& connection) {
   const std::string fieldDetail = std::string(kFbFieldType) +
                                   " || coalesce(' not null' || nullif(coalesce(rf.RDB$NULL_FLAG, 0), 0), '') "
                                   "|| coalesce(' collation ' || rf.RDB$COLLATION_ID, '') "
-                                  "|| coalesce(' identity ' || rf.RDB$IDENTITY_TYPE, '')";
+                                  "|| coalesce(' identity ' || rf.RDB$IDENTITY_TYPE, '') "
+                                  "|| coalesce(' start ' || g.RDB$INITIAL_VALUE, '')";
   for (const TRow& row :
        Rows(connection, "SELECT TRIM(rf.RDB$RELATION_NAME), TRIM(rf.RDB$FIELD_NAME), TRIM(rf.RDB$FIELD_SOURCE), " +
                             fieldDetail +
@@ -480,6 +481,7 @@ TCatalogueDescription DescribeFirebirdCatalogue(TDBConnection& connection) {
                             "rf.RDB$FIELD_POSITION FROM RDB$RELATION_FIELDS rf "
                             "JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
                             "JOIN RDB$RELATIONS r ON r.RDB$RELATION_NAME = rf.RDB$RELATION_NAME "
+                            "LEFT JOIN RDB$GENERATORS g ON g.RDB$GENERATOR_NAME = rf.RDB$GENERATOR_NAME "
                             "WHERE coalesce(r.RDB$SYSTEM_FLAG, 0) = 0")) {
     std::string detail = "position " + row.at(8) + " ; " + row.at(3);
     if (!FbGeneratedName(row.at(2))) detail += " ; domain " + row[2];

@@ -293,7 +293,7 @@ void TInterBaseConnection::ReadColumns(TVELEntity* entity) {
         "fs.rdb$field_length, fs.rdb$field_scale, fs.rdb$field_sub_type, cr.rdb$character_set_name, "
         "co.rdb$collation_name, fs.rdb$computed_source, fs.rdb$character_length, fs.rdb$field_precision, "
         "f.rdb$description, fs.rdb$default_source as domain_default, fs.rdb$null_flag as domain_null_flag, "
-        "fs.rdb$dimensions, fs.rdb$segment_length" +
+        "fs.rdb$dimensions, fs.rdb$segment_length, cr.rdb$bytes_per_character" +
         std::string(HasIdentityColumns() ? ", f.rdb$identity_type, g.rdb$initial_value as identity_start "
                                            : ", null as rdb$identity_type, null as identity_start ") +
         " from rdb$relation_fields f left join rdb$fields fs on fs.rdb$field_name = f.rdb$field_source "
@@ -321,9 +321,15 @@ void TInterBaseConnection::ReadColumns(TVELEntity* entity) {
           precision = static_cast<int32_t>(std::llabs(FieldInteger(*query, "RDB$FIELD_SCALE")));
         } else {
           // A UTF8 column holds four bytes a character: the length the
-          // user wrote is the one in characters.
-          length = type == "VARCHAR" || type == "CHAR" ? std::to_string(FieldInteger(*query, "RDB$CHARACTER_LENGTH"))
-                                                       : std::to_string(FieldInteger(*query, "RDB$FIELD_LENGTH"));
+          // user wrote is the one in characters. The server's own domains
+          // (RDB$EDIT_STRING, ...) record none: their length in bytes is in
+          // characters of their character set.
+          const int64_t bytes = FieldInteger(*query, "RDB$FIELD_LENGTH");
+          length = std::to_string(bytes);
+          if (type == "VARCHAR" || type == "CHAR")
+            length = std::to_string(FieldNull(*query, "RDB$CHARACTER_LENGTH")
+                                        ? bytes / std::max<int64_t>(1, FieldInteger(*query, "RDB$BYTES_PER_CHARACTER"))
+                                        : FieldInteger(*query, "RDB$CHARACTER_LENGTH"));
           precision = static_cast<int32_t>(FieldInteger(*query, "RDB$FIELD_PRECISION"));
         }
         SetDataType(attribute, type, length, precision, "", false, 0, 0);

@@ -248,8 +248,12 @@ void TMSAccessConnection::ReadPrimaryKeys(TVELDataDictionary* model) {
       entity->PKConstraint->SetNameTemplate(keyName);
       Log(TVELMessageKind::Info, entity->PKConstraint.get(),
           Fmt("Adding primary key constraint \"%s.%s\".", entity->GetName(), keyName));
-      if (TVELAttribute* column = AccessColumn(entity, row.Text("COLUMN_NAME")))
+      // Jet refuses Null in a key's columns whatever their Required
+      // property says, and the rowset reports them nullable.
+      if (TVELAttribute* column = AccessColumn(entity, row.Text("COLUMN_NAME"))) {
         entity->PKConstraint->GetAttributeIDs().AddAttribute(*column);
+        column->SetNotNull(true);
+      }
     }
   } catch (const std::exception&) {
     Log(TVELMessageKind::Error, nullptr, "Error while retrieving primary key constraints.");

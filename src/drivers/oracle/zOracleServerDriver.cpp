@@ -341,10 +341,23 @@ std::vector<std::string> SplitOracleStatements(std::string_view text) {
       start = end;
     }
   };
+  // PL/SQL has no empty statement: a ";" right after the ";" that ends a
+  // unit's last END (END;; as some tools write units without "/" lines)
+  // ends the unit, or every statement after it up to the next "/" would
+  // join its body.
+  const auto doubled = [&](std::size_t at, std::size_t previousEnd) {
+    return previousEnd != std::string_view::npos && previousEnd <= at &&
+           IsBlankText(text.substr(previousEnd, at - previousEnd));
+  };
+  std::size_t previousSemicolonEnd = std::string_view::npos;
   for (const TBoundary& boundary : boundaries) {
+    const std::size_t previous = previousSemicolonEnd;
+    previousSemicolonEnd = boundary.Slash ? std::string_view::npos : boundary.End;
     if (boundary.Begin < start) continue;
     commandsBefore(boundary.Begin);
-    if (!boundary.Slash && IsPLSQLUnit(text.substr(start, boundary.Begin - start))) continue;
+    if (!boundary.Slash && IsPLSQLUnit(text.substr(start, boundary.Begin - start)) &&
+        !doubled(boundary.Begin, previous))
+      continue;
     emit(boundary.Begin);
     start = boundary.End;
   }
