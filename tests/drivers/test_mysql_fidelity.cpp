@@ -181,6 +181,7 @@ struct TMyScriptCase {
   TStringList CreateHolds;  // texts the create script must hold
   TStringList LogHolds;     // texts some line of the log must hold
   bool Live = true;         // the model keeps all of it: the server holds the same again
+  TStringList CreateLacks;  // texts the create script must not hold
 };
 
 struct TMyScriptImport {
@@ -332,6 +333,44 @@ const std::vector<TMyScriptCase>& MyScriptCases() {
        "CREATE TABLE later (id INT PRIMARY KEY);\n",
        {},
        {}},
+      {"comments hold what the server reads",
+       "CREATE TABLE note (a int COMMENT 'it''s', b int COMMENT 'it\\'s \\\\ one', c int COMMENT \"dq \"\"x\"\" it's\",\n"
+       "  d int COMMENT 'line\\nbreak', e int COMMENT '50\\% off') COMMENT='Bob''s';\n",
+       {"`a` INT COMMENT 'it''s'", "`b` INT COMMENT 'it''s \\\\ one'", "`c` INT COMMENT 'dq \"x\" it''s'",
+        "`d` INT COMMENT 'line\nbreak'", "`e` INT COMMENT '50\\\\% off'", "COMMENT = 'Bob''s'"},
+       {},
+       true,
+       {}},
+      // MySQL 8 keeps the check unenforced; MariaDB enforces it, and refuses
+      // NOT ENFORCED written bare, so the case runs on no server here.
+      {"NOT ENFORCED checks of table, column and ALTER TABLE",
+       "CREATE TABLE t (id int PRIMARY KEY, a int CHECK (a <> 5) NOT ENFORCED, b int,\n"
+       "  CONSTRAINT b_chk CHECK (b > 0) NOT ENFORCED, CONSTRAINT e_chk CHECK (b < 9) ENFORCED);\n"
+       "ALTER TABLE t ADD CONSTRAINT a_chk CHECK (a < 100) NOT ENFORCED;\n",
+       {"CONSTRAINT `b_chk` CHECK (b > 0) /*!80016 NOT ENFORCED */", "CHECK (a <> 5) /*!80016 NOT ENFORCED */",
+        "CONSTRAINT `a_chk` CHECK (a < 100) /*!80016 NOT ENFORCED */", "CONSTRAINT `e_chk` CHECK (b < 9);"},
+       {"Check constraint \"b_chk\" of table \"t\" is NOT ENFORCED",
+        "Check constraint \"a_chk\" of table \"t\" is NOT ENFORCED",
+        "Check constraint (unnamed) of table \"t\" is NOT ENFORCED"},
+       false,
+       {"`a` INT CHECK"}},
+      {"a routine body changes no table",
+       "CREATE TABLE c (pid int);\n"
+       "CREATE PROCEDURE widen() ALTER TABLE c ADD COLUMN extra int;\n"
+       "CREATE DEFINER=CURRENT_USER EVENT ev ON SCHEDULE EVERY 1 DAY DO ALTER TABLE c ADD COLUMN other int;\n"
+       "CREATE EVENT ev2 ON SCHEDULE EVERY 1 DAY DO CREATE INDEX ev_ix ON c (pid);\n",
+       {"ALTER TABLE c ADD COLUMN extra int"},
+       {"CREATE EVENT"},
+       false,
+       {"`extra` INT", "`other` INT", "ev_ix ON"}},
+      {"renames name what they rename, and what they miss",
+       "CREATE TABLE a (x int, KEY ix (x));\n"
+       "ALTER TABLE a RENAME INDEX nosuch TO other;\nRENAME TABLE gone TO here;\n",
+       {"INDEX `ix` ON `a`"},
+       {"ALTER TABLE \"a\" RENAME: no index \"nosuch\" to rename to \"other\".",
+        "RENAME TABLE: no table \"gone\" to rename to \"here\"."},
+       false,
+       {}},
   };
   return cases;
 }
@@ -348,6 +387,8 @@ TEST(MySQLScriptImport, ScriptsComeBackAsWritten) {
     const std::string log = JoinLines(run.Messages, false);
     for (const std::string& text : c.CreateHolds)
       EXPECT_NE(run.Create.find(text), std::string::npos) << text << "\ncreate:\n" << run.Create << "\nlog:\n" << log;
+    for (const std::string& text : c.CreateLacks)
+      EXPECT_EQ(run.Create.find(text), std::string::npos) << text << "\ncreate:\n" << run.Create;
     for (const std::string& text : c.LogHolds)
       EXPECT_NE(log.find(text), std::string::npos) << text << "\nlog:\n" << log;
     for (const std::string& line : run.Messages) EXPECT_FALSE(line.starts_with("Error")) << line;
@@ -467,65 +508,5 @@ TEST_F(MySQLImportRoads, BothRoadsKeepWhatTheServerKeeps) {
       EXPECT_GT(outcome.CatalogueObjectsA, 0);
       fs::remove_all(work);
     }
-  }
-}
-
-// What the model holds after the script, and the lines that name what a
-// server of the other kind does with it.
-TEST(MySQLScriptImport, KeepsWhatTheScriptLeaves) {
-  TShippedTargetsScope targets;
-  struct TCase {
-    const char* What;
-    const char* Script;
-    TStringList CreateHolds;
-    TStringList CreateLacks;
-    TStringList LogHolds;
-  };
-  const TCase cases[] = {
-      {"comments hold what the server reads",
-       "CREATE TABLE note (a int COMMENT 'it''s', b int COMMENT 'it\\'s \\\\ one', c int COMMENT \"dq \"\"x\"\" it's\",\n"
-       "  d int COMMENT 'line\\nbreak', e int COMMENT '50\\% off') COMMENT='Bob''s';\n",
-       {"`a` INT COMMENT 'it''s'", "`b` INT COMMENT 'it''s \\\\ one'", "`c` INT COMMENT 'dq \"x\" it''s'",
-        "`d` INT COMMENT 'line\nbreak'", "`e` INT COMMENT '50\\\\% off'", "COMMENT = 'Bob''s'"},
-       {},
-       {}},
-      // MySQL 8 keeps the check unenforced; MariaDB enforces it.
-      {"NOT ENFORCED checks of table, column and ALTER TABLE",
-       "CREATE TABLE t (id int PRIMARY KEY, a int CHECK (a <> 5) NOT ENFORCED, b int,\n"
-       "  CONSTRAINT b_chk CHECK (b > 0) NOT ENFORCED, CONSTRAINT e_chk CHECK (b < 9) ENFORCED);\n"
-       "ALTER TABLE t ADD CONSTRAINT a_chk CHECK (a < 100) NOT ENFORCED;\n",
-       {"CONSTRAINT `b_chk` CHECK (b > 0) /*!80016 NOT ENFORCED */", "CHECK (a <> 5) /*!80016 NOT ENFORCED */",
-        "CONSTRAINT `a_chk` CHECK (a < 100) /*!80016 NOT ENFORCED */", "CONSTRAINT `e_chk` CHECK (b < 9);"},
-       {"`a` INT CHECK"},
-       {"Check constraint \"b_chk\" of table \"t\" is NOT ENFORCED",
-        "Check constraint \"a_chk\" of table \"t\" is NOT ENFORCED",
-        "Check constraint (unnamed) of table \"t\" is NOT ENFORCED"}},
-      {"a routine body changes no table",
-       "CREATE TABLE c (pid int);\n"
-       "CREATE PROCEDURE widen() ALTER TABLE c ADD COLUMN extra int;\n"
-       "CREATE DEFINER=CURRENT_USER EVENT ev ON SCHEDULE EVERY 1 DAY DO ALTER TABLE c ADD COLUMN other int;\n"
-       "CREATE EVENT ev2 ON SCHEDULE EVERY 1 DAY DO CREATE INDEX ev_ix ON c (pid);\n",
-       {"ALTER TABLE c ADD COLUMN extra int"},
-       {"`extra` INT", "`other` INT", "ev_ix ON"},
-       {"CREATE EVENT"}},
-      {"renames name what they rename, and what they miss",
-       "CREATE TABLE a (x int, KEY ix (x));\n"
-       "ALTER TABLE a RENAME INDEX nosuch TO other;\nRENAME TABLE gone TO here;\n",
-       {"INDEX `ix` ON `a`"},
-       {},
-       {"ALTER TABLE \"a\" RENAME: no index \"nosuch\" to rename to \"other\".",
-        "RENAME TABLE: no table \"gone\" to rename to \"here\"."}},
-  };
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.What);
-    const TMyScriptImport run = ImportMyScript(c.Script);
-    const std::string log = JoinLines(run.Messages, false);
-    for (const std::string& text : c.CreateHolds)
-      EXPECT_NE(run.Create.find(text), std::string::npos) << text << "\ncreate:\n" << run.Create << "\nlog:\n" << log;
-    for (const std::string& text : c.CreateLacks)
-      EXPECT_EQ(run.Create.find(text), std::string::npos) << text << "\ncreate:\n" << run.Create;
-    for (const std::string& text : c.LogHolds)
-      EXPECT_NE(log.find(text), std::string::npos) << text << "\nlog:\n" << log;
-    for (const std::string& line : run.Messages) EXPECT_FALSE(line.starts_with("Error")) << line;
   }
 }

@@ -383,6 +383,11 @@ std::string ConstraintsOfTableTexts(const std::string& file) {
   return JoinLines(lines, false);
 }
 
+struct TSqliteRoadCase {
+  const char* Name;
+  const char* Script;
+};
+
 // The script run by the library into one file; the model our import makes
 // of the script, and the one it makes of that file, each written as the
 // create script and run into another: the engine describes all alike, and
@@ -427,11 +432,7 @@ void ExpectBothRoadsKeep(const std::string& name, const std::string& text) {
 // own tables write them so) each keep their own name or none, and named
 // foreign keys keep their names, by the script road and by the file's.
 TEST(SQLiteConstraints, ConstraintsKeepTheirNamesWithOrWithoutCommas) {
-  struct TCase {
-    const char* Name;
-    const char* Script;
-  };
-  const TCase cases[] = {
+  const TSqliteRoadCase cases[] = {
       {"no_commas",
        "CREATE TABLE p (id INTEGER PRIMARY KEY, srs INTEGER NOT NULL);\n"
        "CREATE TABLE g (table_name TEXT NOT NULL, column_name TEXT NOT NULL, srs_id INTEGER NOT NULL,\n"
@@ -449,17 +450,13 @@ TEST(SQLiteConstraints, ConstraintsKeepTheirNamesWithOrWithoutCommas) {
        "  CONSTRAINT fk_c_p FOREIGN KEY (p_id) REFERENCES p (id) ON DELETE CASCADE,\n"
        "  CONSTRAINT \"fk c code\" FOREIGN KEY (p_code) REFERENCES p (code));\n"},
   };
-  for (const TCase& c : cases) ExpectBothRoadsKeep(c.Name, c.Script);
+  for (const TSqliteRoadCase& c : cases) ExpectBothRoadsKeep(c.Name, c.Script);
 }
 
 // A constraint's ON CONFLICT resolution (its behaviour on a clash) and a
 // written DEFAULT NULL, which the table's text and table_info keep.
 TEST(SQLiteConstraints, ConflictClausesAndNullDefaultsComeBack) {
-  struct TCase {
-    const char* Name;
-    const char* Script;
-  };
-  const TCase cases[] = {
+  const TSqliteRoadCase cases[] = {
       {"on_conflict_of_column_constraints",
        "CREATE TABLE t (id INTEGER PRIMARY KEY ON CONFLICT REPLACE, a TEXT NOT NULL ON CONFLICT IGNORE,\n"
        "  b INT UNIQUE ON CONFLICT FAIL, c INT NOT NULL ON CONFLICT ABORT DEFAULT 0 UNIQUE ON CONFLICT ROLLBACK);\n"
@@ -470,7 +467,7 @@ TEST(SQLiteConstraints, ConflictClausesAndNullDefaultsComeBack) {
       {"null_defaults",
        "CREATE TABLE d (a TEXT DEFAULT NULL, b INT NOT NULL DEFAULT 0, c TEXT DEFAULT 'NULL', e INT DEFAULT null);\n"},
   };
-  for (const TCase& c : cases) ExpectBothRoadsKeep(c.Name, c.Script);
+  for (const TSqliteRoadCase& c : cases) ExpectBothRoadsKeep(c.Name, c.Script);
 
   // The description the round trips are judged by reads the clauses.
   const std::string dir = MakeTestTempDir();
