@@ -16,6 +16,7 @@
 #include "dbaccess/zImportFixups.h"
 #include "dbaccess/zSQLParserTokens.h"
 #include "dbaccess/zVirtualTableScript.h"
+#include "sqltext/zDialectText.h"
 #include "sqltext/zSQLScriptParser.h"
 #include "sqltext/zStorageParameters.h"
 #include "model/zAttribute.h"
@@ -76,7 +77,7 @@ std::string EscapeDoubledQuotes(const std::string& text) {
 // Data statements have none, and cutting them into tokens found nothing.
 bool HoldsParsedWord(std::string_view text) {
   static constexpr std::string_view kWords[] = {"CREATE", "RECREATE", "ALTER", "COMMENT", "LABEL",
-                                                "EXEC",   "EXECUTE",  "INDEX", "KEY",     "FULLTEXT"};
+                                                "EXEC",   "EXECUTE",  "INDEX", "KEY",     "FULLTEXT", "RENAME"};
   std::size_t start = 0;
   for (std::size_t i = 0; i <= text.size(); ++i) {
     // The pieces between SplitTokens' delimiters are its word tokens.
@@ -205,6 +206,12 @@ std::string UnquoteIdentifier(std::string_view text) {
     std::erase(result, ']');
   }
   return result;
+}
+
+std::string MySQLNotEnforcedWarning(std::string_view table, std::string_view check) {
+  return Fmt("Check constraint %s of table \"%s\" is NOT ENFORCED: MySQL 8.0.16 and later keep it so; MariaDB, "
+             "which has no NOT ENFORCED, enforces it where the create script runs.",
+             check.empty() ? std::string("(unnamed)") : "\"" + std::string(check) + "\"", table);
 }
 
 TVELObjectType ClassifyStatement(TTokenView tokens) {
@@ -417,6 +424,13 @@ std::string TVELSQLParser::ExpandStringRefs(std::string_view text) const {
 
 std::string TVELSQLParser::NameOf(const std::string& token) const {
   return UnquoteIdentifier(FoldBareName(ExpandStringRefs(token)));
+}
+
+std::string TVELSQLParser::CommentOf(const std::string& token) const {
+  if (!TargetIsMySQL()) return NameOf(token);
+  // Read from the literal as written: ExpandStringRefs would turn a doubled
+  // quote into \' first, which no unquoting reads back.
+  return MySQLLiteralValue(TrimView(ExpandLiteralRefs(token, StringsTable)));
 }
 
 std::string TVELSQLParser::FoldBareName(std::string text) const {
@@ -1183,6 +1197,24 @@ void TVELSQLParser::ParseStatement(const std::string& text) {
     ParseCreateTable(tokens);
     return;
   }
+  if (TargetIsMySQL() && IsFirstToken("RENAME", tokens)) {
+    ParseRenameTable(tokens);
+    return;
+  }
+  // A routine's, trigger's or event's body runs when it is called, not when
+  // the script is loaded: the statements inside change nothing of the model.
+  if (const std::string created = CreatedKind(tokens);
+      created == "PROCEDURE" || created == "FUNCTION" || created == "TRIGGER" || created == "EVENT") {
+    if (created == "EVENT") {
+      ++skipped_["CREATE EVENT"];
+      ++skippedCount_;
+    } else if (created == "TRIGGER") {
+      if (!OptionOff("RevEngTriggers")) ParseCreateTrigger(tokens);
+    } else if (!OptionOff("RevEngProcedures")) {
+      ParseCreateProcedure(tokens);
+    }
+    return;
+  }
   // Each parser runs only when the statement holds the words it looks for
   // first, in the order they always ran; two of them may still both act.
   if (hasAny(pwComment | pwLabel | pwExec | pwExecute)) ParseComment(tokens, text);
@@ -1268,6 +1300,7 @@ void TVELSQLParser::RetryDeferredForeignKeys() {
 }
 
 void TVELSQLParser::ClearNullDefaults() {
+  if (Model->DatabaseSettings->keepsnulldefaults) return;
   TVELObjectRefs attributes;
   Model->GetAllAttributes(attributes);
   for (TVELNamedObject* object : attributes) {

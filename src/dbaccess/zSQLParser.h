@@ -151,6 +151,13 @@ public:
   // definition: the column takes the new definition whole (and the new
   // name), keeping its place in keys and indexes; FIRST and AFTER move it.
   void ParseRedefinedColumn(TVELEntity& entity, TTokenView clause);
+  // MySQL's RENAME clauses of ALTER TABLE: RENAME [TO | AS] name (the
+  // table), RENAME COLUMN a TO b, RENAME {INDEX | KEY} a TO b. What the
+  // model holds takes the new name; keys and indexes keep referring to it.
+  void ParseRenameClause(TVELEntity& entity, TTokenView clause);
+  // MySQL's RENAME TABLE a TO b [, c TO d ...], applied in order.
+  void ParseRenameTable(TTokenView tokens);
+  void RenameTable(TVELEntity& entity, const std::string& nameToken);
   // The columns of the statement being read that MySQL's BINARY attribute
   // gives their character set's binary collation: the set is the column's
   // own or the table's, which its options name after the columns.
@@ -210,6 +217,9 @@ private:
   bool OptionOff(std::string_view key) const { return ImportOptions.GetValue(key) == "0"; }
   // Expanded, then unquoted.
   std::string NameOf(const std::string& token) const;
+  // The text of a COMMENT literal: on MySQL its value as the server reads
+  // it (escapes and doubled quotes resolved), elsewhere NameOf.
+  std::string CommentOf(const std::string& token) const;
   // A name written without quotes as the server keeps it: in lower or upper
   // case where the target folds bare names so. Anything quoted stays as written.
   std::string FoldBareName(std::string text) const;
@@ -406,6 +416,13 @@ void ParseDataTypeText(std::string_view text, TVELDataType& dataType);
 // name), arrayOptions the brackets after it, length "0" for none.
 void StoreDataTypePieces(TVELDataType& dataType, std::string_view typeName, std::string_view arrayOptions,
                          std::string_view length, int32_t precision);
+
+// MySQL 8's NOT ENFORCED of a check, as the model keeps it: in the versioned
+// comment mysqldump writes, which MySQL 8.0.16 and later run and MariaDB
+// (which has no such clause and refuses it bare) passes over.
+inline constexpr std::string_view kMySQLNotEnforced = "/*!80016 NOT ENFORCED */";
+// The Warning that names such a check: MariaDB enforces it.
+std::string MySQLNotEnforcedWarning(std::string_view table, std::string_view check);
 
 // The affinity SQLite gives a declared type (INTEGER, TEXT, BLOB, REAL or
 // NUMERIC), by its rules in their order; BLOB for none.

@@ -192,11 +192,24 @@ int AddedIndexAt(TTokenView clause) {
   return word >= 0 && IsIndexElement(clause.subspan(static_cast<std::size_t>(word))) ? at : -1;
 }
 
+// SQLite's ON CONFLICT resolution of the column constraint whose last word
+// is at `at` (PRIMARY KEY [ASC | DESC] ON CONFLICT x, NOT NULL ON CONFLICT
+// x, UNIQUE ON CONFLICT x): "ON CONFLICT X", empty where none follows.
+std::string ConflictClauseAfter(TTokenView tokens, int at) {
+  int on = NextNonBlankAfter(at, tokens);
+  if (TokenIs(tokens, on, "ASC") || TokenIs(tokens, on, "DESC")) on = NextNonBlankAfter(on, tokens);
+  const int conflict = NextNonBlankAfter(on, tokens);
+  const int resolution = NextNonBlankAfter(conflict, tokens);
+  if (!TokenIs(tokens, on, "ON") || !TokenIs(tokens, conflict, "CONFLICT") || resolution < 0) return {};
+  return "ON CONFLICT " + UpperCase(tokens[static_cast<std::size_t>(resolution)]);
+}
+
 // The state clauses written after a constraint from the token at from on,
 // outside parentheses: MATCH FULL, [NOT] DEFERRABLE, INITIALLY DEFERRED,
-// NOT VALID, NO INHERIT; empty when there are none. A key's clauses also
-// take what its index holds (INCLUDE (...), WITH (...), USING INDEX
-// TABLESPACE name), in the script's order; literals stay references.
+// NOT VALID, NO INHERIT, SQLite's ON CONFLICT x; empty when there are none.
+// A key's clauses also take what its index holds (INCLUDE (...), WITH (...),
+// USING INDEX TABLESPACE name), in the script's order; literals stay
+// references.
 std::string ConstraintStateClauses(TTokenView tokens, int from, bool keyIndex = false) {
   std::string clauses;
   auto add = [&](std::string_view clause) {
@@ -232,6 +245,11 @@ std::string ConstraintStateClauses(TTokenView tokens, int from, bool keyIndex = 
       i = next;
     } else if (IsKeyword(token, "DEFERRABLE")) {
       add("DEFERRABLE");
+    } else if (IsKeyword(token, "ON") && TokenIs(tokens, next, "CONFLICT")) {
+      const std::string clause = ConflictClauseAfter(tokens, i - 1);
+      if (clause.empty()) break;
+      add(clause);
+      i = NonBlankAfter(next, 1, tokens);
     }
   }
   return clauses;
@@ -695,7 +713,7 @@ void TVELSQLParser::ParseCreateTable(TStringList& tokens) {
       if (tokens[value] == "=") value = NextNonBlankAfter(value, tokens);
       const std::string& token = TokenAt(tokens, value);
       const std::size_t eq = token.find('=');
-      entity->Comment = NameOf(eq == std::string::npos ? token : token.substr(eq + 1));
+      entity->Comment = CommentOf(eq == std::string::npos ? token : token.substr(eq + 1));
       commentFrom = comment;
       commentTo = value >= 0 ? value : optionsEnd - 1;
     }
@@ -713,7 +731,7 @@ void TVELSQLParser::ParseCreateTable(TStringList& tokens) {
       continue;
     }
     const std::size_t eq = token.find('=');
-    entity->Comment = NameOf(eq != std::string::npos ? token.substr(eq + 1) : token.substr(inner));
+    entity->Comment = CommentOf(eq != std::string::npos ? token.substr(eq + 1) : token.substr(inner));
   }
   // Blanks and line breaks at the ends are the statement's layout, not
   // options (a project file keeps none there either); the template puts its
@@ -831,6 +849,9 @@ bool TVELSQLParser::ParseColumnDefinition(TVELEntity& entity, std::span<std::str
     if (notAt >= 0 && TokenIs(element, notAt - 4, "CONSTRAINT")) notNullName = NameOf(element[notAt - 2]);
     attribute->SetNotNull(notAt >= 0);
     attribute->NotNullConstraint.SetNameTemplate(notNullName);
+    if (const std::string conflict = notAt < 0 ? std::string() : ConflictClauseAfter(element, NextNonBlankAfter(notAt, element));
+        !conflict.empty())
+      attribute->NotNullConstraint->Options = conflict;
     attribute->NullableKey = KeepsDeclaredKeyNullability();
 
     // A clause's word is searched after the name: a column may be named
@@ -844,7 +865,7 @@ bool TVELSQLParser::ParseColumnDefinition(TVELEntity& entity, std::span<std::str
         DeclaresBinaryAttribute(element, typeAt))
       binaryColumns_.push_back(attribute);
     const int comment = IndexAfterToken("COMMENT", clausesFrom, element);
-    attribute->Comment = comment < 0 ? std::string() : NameOf(element[comment]);
+    attribute->Comment = comment < 0 ? std::string() : CommentOf(element[comment]);
 
     const int defaultAt = FindDefaultClause(0, element);
     if (defaultAt < 0) {
@@ -867,6 +888,10 @@ bool TVELSQLParser::ParseColumnDefinition(TVELEntity& entity, std::span<std::str
         precision = "(" + std::to_string(value) + ")";
       attribute->SetAttributeOptions("ON UPDATE CURRENT_TIMESTAMP" + precision);
     }
+    // A column SELECT * leaves out: the server keeps it so, and so does the
+    // column's own clause the target writes back.
+    if (TargetIsMySQL() && FindOutsideParens("INVISIBLE", clausesFrom + 1, element) >= 0)
+      attribute->AppendAttributeOption("INVISIBLE");
 
     ParsePrimaryKey(entity, attribute, element);
     ParseUniqueConstraint(entity, attribute, element);
@@ -963,6 +988,7 @@ void TVELSQLParser::ParsePrimaryKey(TVELEntity& entity, TVELAttribute* attribute
     const int nameAt = InlineClauseNameAt(tokens, primary);
     entity.PKConstraint->SetNameTemplate(nameAt < 0 ? std::string() : NameOf(tokens[nameAt]));
     entity.PKConstraint->PKClustering = clustering;
+    entity.PKConstraint->Options = ConflictClauseAfter(tokens, key);
     attribute->SetPrimaryKey(true);
     return;
   }
@@ -1034,7 +1060,9 @@ void TVELSQLParser::ParseUniqueConstraint(TVELEntity& entity, TVELAttribute* att
     return constraint;
   };
   if (attribute != nullptr) {
-    addConstraint()->GetAttributeIDs().AddAttribute(*attribute);
+    TVELConstraint* constraint = addConstraint();
+    constraint->GetAttributeIDs().AddAttribute(*attribute);
+    constraint->Options = ConflictClauseAfter(tokens, unique);
     return;
   }
   const int open = FindToken("(", 0, tokens);
@@ -1073,8 +1101,13 @@ void TVELSQLParser::ParseCheckConstraint(TVELEntity* entity, TVELAttribute* attr
   const int close = ClosingParen(tokens, open);
   const int last = close < 0 ? static_cast<int>(tokens.size()) - 1 : close - 1;
   const std::string expression = StripEnclosingParens(ExpandStringRefs(JoinTokenRange(tokens, open + 1, last)));
+  // MySQL 8's NOT ENFORCED: the server keeps the check without testing it.
+  // It is no column's own there, so a column's becomes the table's.
+  const int state = close < 0 ? -1 : NextNonBlankAfter(close, tokens);
+  const bool notEnforced = TargetIsMySQL() && domain == nullptr && TokenIs(tokens, state, "NOT") &&
+                           TokenIs(tokens, NextNonBlankAfter(state, tokens), "ENFORCED");
 
-  if (attribute != nullptr) {
+  if (attribute != nullptr && !notEnforced) {
     if (!name.empty()) attribute->CheckConstraint->SetNameTemplate(name);
     attribute->SetCheckConstraint(expression);
   } else if (domain != nullptr) {
@@ -1084,6 +1117,22 @@ void TVELSQLParser::ParseCheckConstraint(TVELEntity* entity, TVELAttribute* attr
     constraint->SetNameTemplate(name);
     constraint->Value = expression;
     if (close >= 0) constraint->Options = ConstraintStateClauses(tokens, close + 1);
+    // SQLite reads a check's ON CONFLICT and does nothing with it.
+    if (const std::size_t conflict = constraint->Options.find("ON CONFLICT"); conflict != std::string::npos) {
+      std::string options = constraint->Options;
+      const std::size_t end = options.find(' ', conflict + 12);
+      options.erase(conflict, end == std::string::npos ? std::string::npos : end - conflict + 1);
+      constraint->Options = std::string(TrimView(options));
+      AddMessage(nullptr, TVELMessageKind::Warning,
+                 Fmt("Check constraint %s of table \"%s\": its ON CONFLICT clause, which SQLite ignores on a check, "
+                     "is not kept.",
+                     name.empty() ? std::string("(unnamed)") : "\"" + name + "\"", entity->GetName()),
+                 nullptr);
+    }
+    if (notEnforced) {
+      constraint->Options = kMySQLNotEnforced;
+      AddMessage(nullptr, TVELMessageKind::Warning, MySQLNotEnforcedWarning(entity->GetName(), name), nullptr);
+    }
   }
 }
 
@@ -1101,6 +1150,8 @@ void TVELSQLParser::ParseForeignKey(TVELEntity& entity, TVELAttribute* attribute
   } else if (constraint >= 0) {
     name = NameOf(TokenAt(tokens, NextNonBlankAfter(constraint, tokens)));
     if (name == "(") name = NameOf(TokenAt(tokens, TokenAfterWord("CONSTRAINT", constraint + 1, tokens)));
+    // CONSTRAINT without a symbol (MySQL): the key is unnamed.
+    if (SameText(name, "FOREIGN") && TokenIs(tokens, NonBlankAfter(constraint, 2, tokens), "KEY")) name.clear();
   }
 
   // The retry after the last statement parses the reference again.
@@ -1157,13 +1208,20 @@ void TVELSQLParser::ParseForeignKey(TVELEntity& entity, TVELAttribute* attribute
   }
 
   TStringList childColumns;
+  std::string indexName;
   if (attribute != nullptr) {
     childColumns.push_back(attribute->GetName());
   } else {
     const int key = NextNonBlankAfter(FindToken("FOREIGN", 0, tokens), tokens);
+    int open = NextNonBlankAfter(key, tokens);
+    // MySQL's FOREIGN KEY index_name (...): the server's index for the key
+    // takes that name, and on MariaDB an unnamed key too.
+    if (TargetIsMySQL() && open >= 0 && !TokenIs(tokens, open, "(") && TokenIs(tokens, NextNonBlankAfter(open, tokens), "(")) {
+      indexName = NameOf(tokens[static_cast<std::size_t>(open)]);
+      open = NextNonBlankAfter(open, tokens);
+    }
     if (FindToken("FOREIGN", 0, tokens) >= 0 && TokenIs(tokens, key, "KEY"))
-      for (const std::string& column : TokensInParens(tokens, NextNonBlankAfter(key, tokens)))
-        childColumns.push_back(NameOf(column));
+      for (const std::string& column : TokensInParens(tokens, open)) childColumns.push_back(NameOf(column));
   }
   if (parentColumns.size() != childColumns.size()) {
     AddMessage(nullptr, TVELMessageKind::Error,
@@ -1174,6 +1232,8 @@ void TVELSQLParser::ParseForeignKey(TVELEntity& entity, TVELAttribute* attribute
     return;
   }
 
+  // MariaDB names a key written without a name of its own after its index.
+  if (name.empty()) name = indexName;
   const TVELReferentialAction start = TargetIsMySQL() ? TVELReferentialAction::Restrict : TVELReferentialAction::None;
   auto* relationship = Model->AddObject<TVELRelationship>(true);
   relationship->SetParentObjectID(parent->ID);
@@ -1182,6 +1242,7 @@ void TVELSQLParser::ParseForeignKey(TVELEntity& entity, TVELAttribute* attribute
   relationship->DeleteRule = RuleAfter("DELETE", tokens, start);
   if (!name.empty()) relationship->SetNameTemplate(name);
   if (parentColumnsUnnamed) relationship->ExtraProps.SetValue("ep_parentcolumnsunnamed", "1");
+  if (!indexName.empty()) relationship->ExtraProps.SetValue("ep_fkindexname", indexName);
   relationship->FKConstraint->SetNameTemplate(name);
   relationship->FKConstraint->Options = ConstraintStateClauses(tokens, parentAt + 1);
   // MySQL keeps NO ACTION apart from RESTRICT, which the model's rule
@@ -1268,7 +1329,9 @@ void TVELSQLParser::ParseAlterTable(TTokenView tokens) {
     const int first = NextNonBlankAfter(-1, clause);
     if (postgreSQL && (StorageParametersAt(clause) >= 0 || !RowSecurityVerb(clause).empty())) return true;
     if (TokenIs(clause, first, "ATTACH") || AddedColumnAt(clause) >= 0 || AddedIndexAt(clause) >= 0) return true;
-    if (mySQL && (TokenIs(clause, first, "MODIFY") || TokenIs(clause, first, "CHANGE"))) return true;
+    if (mySQL && (TokenIs(clause, first, "MODIFY") || TokenIs(clause, first, "CHANGE") ||
+                  TokenIs(clause, first, "RENAME")))
+      return true;
     if (TokenIs(clause, first, "DROP")) return DropsModelledPart(clause);
     if (TokenIs(clause, first, "ADD") && FindToken("EXCLUDE", first, clause) >= 0) return true;
     if (postgreSQL && TokenIs(clause, first, "CLUSTER")) return true;
@@ -1334,6 +1397,10 @@ void TVELSQLParser::ParseAlterTable(TTokenView tokens) {
     }
     if (mySQL && (TokenIs(clause, first, "MODIFY") || TokenIs(clause, first, "CHANGE"))) {
       ParseRedefinedColumn(*entity, clause);
+      continue;
+    }
+    if (mySQL && TokenIs(clause, first, "RENAME")) {
+      ParseRenameClause(*entity, clause);
       continue;
     }
     // ALTER [COLUMN] c SET DEFAULT v: pg_dump gives serial columns their
@@ -1583,6 +1650,80 @@ void TVELSQLParser::ApplyColumnType(TVELAttribute& attribute, TTokenView clause,
   if (type.empty()) return;
   attribute.SetDomainID(-1);
   ParseDataType(0, &attribute, type, nullptr);
+}
+
+void TVELSQLParser::ParseRenameClause(TVELEntity& entity, TTokenView clause) {
+  const int rename = NextNonBlankAfter(-1, clause);
+  int at = NextNonBlankAfter(rename, clause);
+  const bool column = TokenIs(clause, at, "COLUMN");
+  const bool index = TokenIs(clause, at, "INDEX") || TokenIs(clause, at, "KEY");
+  if (!column && !index) {
+    if (TokenIs(clause, at, "TO") || TokenIs(clause, at, "AS")) at = NextNonBlankAfter(at, clause);
+    if (at >= 0) RenameTable(entity, clause[static_cast<std::size_t>(at)]);
+    return;
+  }
+  const int oldAt = NextNonBlankAfter(at, clause);
+  const int to = NextNonBlankAfter(oldAt, clause);
+  const int newAt = NextNonBlankAfter(to, clause);
+  if (oldAt < 0 || !TokenIs(clause, to, "TO") || newAt < 0) return;
+  const std::string oldName = NameOf(clause[static_cast<std::size_t>(oldAt)]);
+  const std::string newName = NameOf(clause[static_cast<std::size_t>(newAt)]);
+  TVELDatabaseObject* renamed = nullptr;
+  if (column) {
+    renamed = dynamic_cast<TVELAttribute*>(entity.Attributes.FindByName(oldName));
+  } else {
+    renamed = dynamic_cast<TVELIndex*>(entity.Indexes.FindByName(oldName));
+    // A unique constraint is an index to the server, named like one.
+    for (int i = 0; i < entity.TableConstraints.Count() && renamed == nullptr; ++i)
+      if (TVELConstraint* unique = entity.GetTableConstraint(i);
+          unique->Kind == TVELConstraintKind::Unique && SameText(unique->GetName(), oldName))
+        renamed = unique;
+  }
+  const char* what = column ? "Column" : "Index";
+  if (renamed == nullptr) {
+    AddMessage(nullptr, TVELMessageKind::Warning,
+               Fmt("ALTER TABLE \"%s\" RENAME: no %s \"%s\" to rename to \"%s\".", entity.GetName(),
+                   LowerCase(what), oldName, newName),
+               nullptr);
+    return;
+  }
+  if (column)
+    renamed->SetName(newName);
+  else
+    renamed->SetNameTemplate(newName);
+  AddMessage(nullptr, TVELMessageKind::Info,
+             Fmt("%s \"%s.%s\" renamed to \"%s\".", what, entity.GetName(), oldName, newName), nullptr);
+}
+
+void TVELSQLParser::ParseRenameTable(TTokenView tokens) {
+  const int table = NextNonBlankAfter(NextNonBlankAfter(-1, tokens), tokens);
+  if (!TokenIs(tokens, table, "TABLE")) return;
+  for (TTokenView pair : SplitAtCommas(tokens.subspan(static_cast<std::size_t>(table + 1)))) {
+    const int oldAt = NextNonBlankAfter(-1, pair);
+    const int to = NextNonBlankAfter(oldAt, pair);
+    const int newAt = NextNonBlankAfter(to, pair);
+    if (oldAt < 0 || !TokenIs(pair, to, "TO") || newAt < 0) continue;
+    const std::string oldName = NameOf(pair[static_cast<std::size_t>(oldAt)]);
+    if (TVELEntity* entity = FindTable(oldName))
+      RenameTable(*entity, pair[static_cast<std::size_t>(newAt)]);
+    else
+      AddMessage(nullptr, TVELMessageKind::Warning,
+                 Fmt("RENAME TABLE: no table \"%s\" to rename to \"%s\".", oldName,
+                     NameOf(pair[static_cast<std::size_t>(newAt)])),
+                 nullptr);
+  }
+  ++objectsAdded_;
+}
+
+void TVELSQLParser::RenameTable(TVELEntity& entity, const std::string& nameToken) {
+  std::string schema, name;
+  SplitObjectName(nameToken, schema, name);
+  const std::string oldName = entity.GetName();
+  entity.SetName(name);
+  // The look-up by name holds the old name.
+  names_.reset();
+  AddMessage(nullptr, TVELMessageKind::Info, Fmt("Table \"%s\" renamed to \"%s\".", oldName, entity.GetName()),
+             nullptr);
 }
 
 void TVELSQLParser::ParseAddedIdentity(TVELAttribute& attribute, TTokenView clause) {

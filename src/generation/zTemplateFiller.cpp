@@ -620,7 +620,7 @@ TMarkedText TVELTemplateFiller::Finish(const TMarkedText& text) const {
 
 TMarkedText TVELTemplateFiller::CommentLiteral(std::string_view comment) const {
   if (comment.empty()) return {};
-  return CommentValue(Settings ? QuoteSQLLiteral(*Settings, comment, false) : std::string(comment));
+  return CommentValue(Settings ? QuoteSQLText(*Settings, comment) : std::string(comment));
 }
 
 std::string TVELTemplateFiller::QuoteSchema(std::string_view schema) const {
@@ -685,6 +685,7 @@ TMarkedText TVELTemplateFiller::TableText(TVELEntity& table, const TMarkedText& 
     ReplaceIn(t, "%pkconstraint%",
           EmitConstraintText(*table.PKConstraint, Tpl(Settings ? Settings->SQLCreatePKConstraint : "")));
   if (Has(t, "%tableconstraints%")) ReplaceIn(t, "%tableconstraints%", TableConstraintsText(table));
+  if (Has(t, "%autonumberkeys%")) ReplaceIn(t, "%autonumberkeys%", AutoNumberKeysText(table));
   ReplaceIn(t, "%tableabbreviation%", table.Abbreviation);
   // Partitioning clauses are kept as the script or catalogue wrote them.
   ReplaceIn(t, "%partitionby%",
@@ -774,6 +775,41 @@ TMarkedText TVELTemplateFiller::TableConstraintsText(TVELEntity& table) {
   return DropLast(out);
 }
 
+TMarkedText TVELTemplateFiller::AutoNumberKeysText(TVELEntity& table) {
+  TText out;
+  if (Settings == nullptr) return out;
+  std::vector<TVELAttribute*> keyed;
+  table.GetPKAttributesInKeyOrder(keyed);
+  const TVELAttribute* pkFirst = keyed.empty() ? nullptr : keyed.front();
+  for (int i = 0; i < table.Attributes.Count(); ++i) {
+    const TVELAttribute& column = *table.GetAttribute(i);
+    if (!column.DataType->AutoNumber || &column == pkFirst) continue;
+    bool written = false;
+    for (int k = 0; k < table.Indexes.Count() && !written; ++k) {
+      TVELIndex& index = *table.GetIndex(k);
+      if (index.GenerationState == 2 || index.Columns.Count() == 0 || Settings->SQLCreateTableIndex.empty() ||
+          index.GetColumn(0)->GetAttribute() != &column)
+        continue;
+      out.Append(Tpl("\r\n  "));
+      out.Append(IndexText(index, Tpl(Settings->SQLCreateTableIndex)));
+      out.AppendTemplate(',');
+      index.GenerationState = 2;
+      written = true;
+    }
+    for (int k = 0; k < table.TableConstraints.Count() && !written; ++k) {
+      TVELConstraint& unique = *table.GetTableConstraint(k);
+      if (unique.Kind != TVELConstraintKind::Unique || unique.GenerationState == 2 ||
+          unique.GetAttributeIDs().Count() == 0 || unique.GetAttributeIDs().GetAttribute(0) != &column)
+        continue;
+      out.Append(Tpl("\r\n  "));
+      out.Append(EmitConstraintText(unique, Tpl(Settings->SQLCreateUniqueConstraint)));
+      out.AppendTemplate(',');
+      written = true;
+    }
+  }
+  return DropLast(out);
+}
+
 TMarkedText TVELTemplateFiller::DropLast(TMarkedText text) {
   if (!text.empty()) text.Erase(text.size() - 1, 1);
   return text;
@@ -840,14 +876,22 @@ TMarkedText TVELTemplateFiller::ColumnText(TVELAttribute& column, const TMarkedT
     ReplaceIn(t, "%check%", domains ? std::string() : made->GetValueSQL());
   }
   if (Has(t, "%notnull%")) {
-    if (TVELConstraint* made = column.NotNullConstraint.Made()) made->GenerationState = 2;
-    ReplaceIn(t, "%notnull%", column.IsNotNull() ? "NOT NULL" : column.GetNullability());
+    TVELConstraint* made = column.NotNullConstraint.Made();
+    if (made != nullptr) made->GenerationState = 2;
+    // The constraint's clauses (SQLite's ON CONFLICT) follow its words.
+    const bool options = made != nullptr && !made->Options.empty() && Settings && Settings->enablenotnullconstraintoptions;
+    ReplaceIn(t, "%notnull%",
+              !column.IsNotNull() ? column.GetNullability()
+              : options           ? "NOT NULL " + std::string(made->Options)
+                                  : std::string("NOT NULL"));
   }
   if (Has(t, "%sqliteautoincpk%")) {
     const bool single = table && column.DataType->AutoNumber && column.IsPrimaryKey() &&
                         table->PKConstraint->AttributeIDs.Count() == 1;
     if (single) table->PKConstraint->GenerationState = 2;
-    ReplaceIn(t, "%sqliteautoincpk%", single ? "PRIMARY KEY AUTOINCREMENT" : "");
+    const std::string options = single ? std::string(table->PKConstraint->Options) : std::string();
+    ReplaceIn(t, "%sqliteautoincpk%",
+              !single ? std::string() : "PRIMARY KEY " + (options.empty() ? "" : options + " ") + "AUTOINCREMENT");
   }
   ReplaceIn(t, "%db2autoinc%",
         column.DataType->AutoNumber ? "generated always as identity (start with 0, increment by 1, no cache)" : "");
@@ -993,6 +1037,15 @@ TMarkedText TVELTemplateFiller::ConstraintText(TVELConstraint& constraint, const
   t = ReplaceNameForms(t, "table", relationship ? NameForms(relationship->GetParentEntity()) : TNameForms{},
                        "parent");
   ReplaceIn(t, "%parentcolumns%", relationship ? relationship->GetParentColumnsText(true) : "");
+  // MySQL's FOREIGN KEY index_name (...): the name of the index the server
+  // makes for the key, where it makes one.
+  if (Has(t, "%fkindexname%")) {
+    const std::string indexName = relationship ? relationship->ExtraProps.GetValue("ep_fkindexname") : std::string();
+    ReplaceIn(t, "%fkindexname%",
+              indexName.empty() || Settings == nullptr
+                  ? indexName
+                  : QuoteScriptNamePart(indexName, Settings->DELIMITERDDLBEGIN, Settings->DELIMITERDDLEND));
+  }
   // Nothing where the source named no columns and the key is the parent's
   // primary key: a template puts it in an optional group with its parentheses.
   ReplaceIn(t, "%writtenparentcolumns%",

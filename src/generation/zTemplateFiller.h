@@ -124,6 +124,9 @@ private:
   TMarkedText TableColumnsText(TVELEntity& table);
   TMarkedText TempTableColumnsText(TVELEntity& table);
   TMarkedText TableConstraintsText(TVELEntity& table);
+  // The keys of numbered columns that lead no primary key, as elements of
+  // CREATE TABLE: each column's first index or unique constraint it leads.
+  TMarkedText AutoNumberKeysText(TVELEntity& table);
   TMarkedText IndexColumnsText(TVELIndex& index);
   TMarkedText DataTypeText(const TVELDataType& dataType, const TMarkedText& text);
   TMarkedText TableNamesText(const TVELEntity& table, const TMarkedText& text);

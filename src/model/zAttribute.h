@@ -172,6 +172,11 @@ public:
   TVELDataType* GetDataType() const { return DataType.get(); }
   const std::string& GetAttributeOptions() const { return RareText(&TRareTexts::AttributeOptions); }
   void SetAttributeOptions(std::string_view value) { SetRareText(&TRareTexts::AttributeOptions, value); }
+  // One more clause after those the options hold, a blank between.
+  void AppendAttributeOption(std::string_view option) {
+    const std::string& options = GetAttributeOptions();
+    SetAttributeOptions(options.empty() ? std::string(option) : options + " " + std::string(option));
+  }
   // Set by the generation preparation; copied, never saved.
   const std::string& GetNullability() const { return RareText(&TRareTexts::Nullability); }
   void SetNullability(std::string_view value) { SetRareText(&TRareTexts::Nullability, value); }

@@ -478,3 +478,40 @@ std::string EscapeLiteralsAsPlain(std::string_view text, bool backslashEscapes, 
   out.append(text.substr(copied));
   return out;
 }
+
+std::string MySQLLiteralValue(std::string_view literal) {
+  if (literal.size() < 2 || (literal.front() != '\'' && literal.front() != '"') || literal.back() != literal.front())
+    return std::string(literal);
+  const char quote = literal.front();
+  const std::string_view body = literal.substr(1, literal.size() - 2);
+  std::string out;
+  out.reserve(body.size());
+  for (std::size_t j = 0; j < body.size(); ++j) {
+    const char c = body[j];
+    if (c == quote && j + 1 < body.size() && body[j + 1] == quote) {
+      out += quote;
+      ++j;
+      continue;
+    }
+    if (c != '\\' || j + 1 >= body.size()) {
+      out += c;
+      continue;
+    }
+    const char e = body[++j];
+    switch (e) {
+      case '0': out += '\0'; break;
+      case 'b': out += '\b'; break;
+      case 'n': out += '\n'; break;
+      case 'r': out += '\r'; break;
+      case 't': out += '\t'; break;
+      case 'Z': out += '\x1A'; break;
+      case '%':
+      case '_':
+        out += '\\';
+        out += e;
+        break;
+      default: out += e; break;
+    }
+  }
+  return out;
+}

@@ -56,3 +56,10 @@ std::string SyntaxEntryTitle(std::string_view entry);
 // character other than tab and line breaks keeps its prefix.
 std::string EscapeLiteralsAsPlain(std::string_view text, bool backslashEscapes, bool newBackslashEscapes,
                                   bool& changed);
+
+// The value of one string literal as MySQL reads it: between single or
+// double quotes, the enclosing quote doubled is one, and a backslash escapes
+// the next character (\n, \t, \0, \Z and the like; \% and \_ keep their
+// backslash, as the server keeps them for LIKE). A text that is no quoted
+// literal comes back as it is.
+std::string MySQLLiteralValue(std::string_view literal);

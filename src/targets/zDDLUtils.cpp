@@ -103,13 +103,17 @@ bool IsLoneDefaultLiteral(std::string_view value) {
 
 std::string QuoteSQLLiteral(const TVELDatabaseSettings& settings, std::string_view text, bool always) {
   if (text.empty() && !always) return {};
-  // QUOTE reads as the double quote when the file leaves it empty; an object
-  // filled by hand may still hold nothing.
-  const char q = settings.QUOTE.empty() ? '"' : settings.QUOTE.front();
   if (!text.empty() && (text.front() == '\'' || text.front() == '"') && text.back() == text.front()) {
     text.remove_prefix(1);
     if (!text.empty()) text.remove_suffix(1);
   }
+  return QuoteSQLText(settings, text);
+}
+
+std::string QuoteSQLText(const TVELDatabaseSettings& settings, std::string_view text) {
+  // QUOTE reads as the double quote when the file leaves it empty; an object
+  // filled by hand may still hold nothing.
+  const char q = settings.QUOTE.empty() ? '"' : settings.QUOTE.front();
   const std::string doubled = LiteralEscapedChars(settings);
   std::string out(1, q);
   for (char c : text) {

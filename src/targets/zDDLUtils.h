@@ -13,6 +13,9 @@ class TVELDatabaseSettings;
 // too. A text already in single or double quotes is
 // requoted; an empty text stays empty unless always is set.
 std::string QuoteSQLLiteral(const TVELDatabaseSettings& settings, std::string_view text, bool always);
+// The text as one literal of the target whatever it holds: quotes at its
+// ends are its own (a comment that reads 'draft' keeps them).
+std::string QuoteSQLText(const TVELDatabaseSettings& settings, std::string_view text);
 
 // The characters a literal of the target writes twice to hold once: QUOTE's
 // first character, and on MySQL the backslash. QuoteSQLLiteral and every

@@ -122,6 +122,10 @@ public:
   // words (INTEGER UNSIGNED) or a length the list's type does not take are
   // kept as written too. Needs keepunlisteddatatypes.
   bool keepdeclareddatatypes = false;
+  // keepsnulldefaults: the engine keeps a column's written DEFAULT NULL and
+  // shows it in its catalogue (SQLite's table text and table_info), so an
+  // import keeps it too instead of dropping it as saying nothing.
+  bool keepsnulldefaults = false;
   // generatedcolumnkind: the kind (VIRTUAL or STORED) a generated column has
   // when its definition names none. A target that sets it also reads the
   // short form "[GENERATED ALWAYS] AS (expression)" after a column's type;
@@ -208,7 +212,10 @@ public:
   // columns are the parent's); a target without it has no partitions.
   // SQLCreateVirtualTable makes a table served by a module (its columns are
   // the module's to declare); a target without it has no virtual tables.
-  std::string SQLCreateTable, SQLCreatePartition, SQLCreateVirtualTable, SQLCreateColumn, SQLCreateIndex, SQLCreateUniqueConstraint,
+  // SQLCreateTableIndex is an index written inside CREATE TABLE, for the
+  // table's %autonumberkeys%: the key a numbered column that leads no
+  // primary key needs before the server takes the table at all.
+  std::string SQLCreateTable, SQLCreatePartition, SQLCreateVirtualTable, SQLCreateTableIndex, SQLCreateColumn, SQLCreateIndex, SQLCreateUniqueConstraint,
       SQLCreatePKConstraint, SQLCreateFKConstraint, SQLCreateDefaultConstraint, SQLCreateNotNullConstraint,
       SQLCreateCheckConstraint, SQLIndexColumn, SQLCreateDomain, SQLCreateType, SQLCreateTrigger,
       SQLCreateSequence, SQLCreateProcedure, SQLCreateView, SQLCreateRule, SQLCreateTempTable,

@@ -17,6 +17,8 @@
 #include "zCorpusSources.h"
 #include "zModelTestSupport.h"
 #include "zMyTestServer.h"
+#include "zRoundTripEngines.h"
+#include "zRoundTripHarness.h"
 #include "zSampleScripts.h"
 #include "zTestHelpers.h"
 
@@ -179,6 +181,7 @@ struct TMyScriptCase {
   TStringList CreateHolds;  // texts the create script must hold
   TStringList LogHolds;     // texts some line of the log must hold
   bool Live = true;         // the model keeps all of it: the server holds the same again
+  TStringList CreateLacks;  // texts the create script must not hold
 };
 
 struct TMyScriptImport {
@@ -330,6 +333,44 @@ const std::vector<TMyScriptCase>& MyScriptCases() {
        "CREATE TABLE later (id INT PRIMARY KEY);\n",
        {},
        {}},
+      {"comments hold what the server reads",
+       "CREATE TABLE note (a int COMMENT 'it''s', b int COMMENT 'it\\'s \\\\ one', c int COMMENT \"dq \"\"x\"\" it's\",\n"
+       "  d int COMMENT 'line\\nbreak', e int COMMENT '50\\% off') COMMENT='Bob''s';\n",
+       {"`a` INT COMMENT 'it''s'", "`b` INT COMMENT 'it''s \\\\ one'", "`c` INT COMMENT 'dq \"x\" it''s'",
+        "`d` INT COMMENT 'line\nbreak'", "`e` INT COMMENT '50\\\\% off'", "COMMENT = 'Bob''s'"},
+       {},
+       true,
+       {}},
+      // MySQL 8 keeps the check unenforced; MariaDB enforces it, and refuses
+      // NOT ENFORCED written bare, so the case runs on no server here.
+      {"NOT ENFORCED checks of table, column and ALTER TABLE",
+       "CREATE TABLE t (id int PRIMARY KEY, a int CHECK (a <> 5) NOT ENFORCED, b int,\n"
+       "  CONSTRAINT b_chk CHECK (b > 0) NOT ENFORCED, CONSTRAINT e_chk CHECK (b < 9) ENFORCED);\n"
+       "ALTER TABLE t ADD CONSTRAINT a_chk CHECK (a < 100) NOT ENFORCED;\n",
+       {"CONSTRAINT `b_chk` CHECK (b > 0) /*!80016 NOT ENFORCED */", "CHECK (a <> 5) /*!80016 NOT ENFORCED */",
+        "CONSTRAINT `a_chk` CHECK (a < 100) /*!80016 NOT ENFORCED */", "CONSTRAINT `e_chk` CHECK (b < 9);"},
+       {"Check constraint \"b_chk\" of table \"t\" is NOT ENFORCED",
+        "Check constraint \"a_chk\" of table \"t\" is NOT ENFORCED",
+        "Check constraint (unnamed) of table \"t\" is NOT ENFORCED"},
+       false,
+       {"`a` INT CHECK"}},
+      {"a routine body changes no table",
+       "CREATE TABLE c (pid int);\n"
+       "CREATE PROCEDURE widen() ALTER TABLE c ADD COLUMN extra int;\n"
+       "CREATE DEFINER=CURRENT_USER EVENT ev ON SCHEDULE EVERY 1 DAY DO ALTER TABLE c ADD COLUMN other int;\n"
+       "CREATE EVENT ev2 ON SCHEDULE EVERY 1 DAY DO CREATE INDEX ev_ix ON c (pid);\n",
+       {"ALTER TABLE c ADD COLUMN extra int"},
+       {"CREATE EVENT"},
+       false,
+       {"`extra` INT", "`other` INT", "ev_ix ON"}},
+      {"renames name what they rename, and what they miss",
+       "CREATE TABLE a (x int, KEY ix (x));\n"
+       "ALTER TABLE a RENAME INDEX nosuch TO other;\nRENAME TABLE gone TO here;\n",
+       {"INDEX `ix` ON `a`"},
+       {"ALTER TABLE \"a\" RENAME: no index \"nosuch\" to rename to \"other\".",
+        "RENAME TABLE: no table \"gone\" to rename to \"here\"."},
+       false,
+       {}},
   };
   return cases;
 }
@@ -346,6 +387,8 @@ TEST(MySQLScriptImport, ScriptsComeBackAsWritten) {
     const std::string log = JoinLines(run.Messages, false);
     for (const std::string& text : c.CreateHolds)
       EXPECT_NE(run.Create.find(text), std::string::npos) << text << "\ncreate:\n" << run.Create << "\nlog:\n" << log;
+    for (const std::string& text : c.CreateLacks)
+      EXPECT_EQ(run.Create.find(text), std::string::npos) << text << "\ncreate:\n" << run.Create;
     for (const std::string& text : c.LogHolds)
       EXPECT_NE(log.find(text), std::string::npos) << text << "\nlog:\n" << log;
     for (const std::string& line : run.Messages) EXPECT_FALSE(line.starts_with("Error")) << line;
@@ -376,4 +419,94 @@ TEST_F(MySQLScriptLive, TheServerHoldsTheSameSchemaAgain) {
         << run.Create;
   }
   fs::remove_all(work);
+}
+
+// ---- what real schemas showed lost or changed, on both roads: the script
+// loaded by the mariadb client into A; our import of the script, and our
+// import of A's catalogue, each written as the create script and run into
+// B; the server's catalogues of A and B agree.
+
+namespace {
+
+struct TMyRoadCase {
+  const char* What;
+  const char* Script;
+};
+
+const TMyRoadCase kMyRoadCases[] = {
+    // A quote written doubled or after a backslash, a backslash, a tab, a
+    // double-quoted literal and quotes at the text's ends are the comment's
+    // own; a dump writes them doubled ('' and \\).
+    {"comment_quotes_and_backslashes",
+     "CREATE TABLE note (a int COMMENT 'it''s mine', b int COMMENT 'it\\'s a back\\\\slash',\n"
+     "  c int COMMENT \"say \\\"hi\\\", it's\", d int COMMENT '''draft''', e int COMMENT 'tab\\there \\\\\\\\ two'\n"
+     ") COMMENT='Ann''s table \\\\ done';\n"
+     "CREATE TABLE dumped (x int COMMENT 'Bob''s \\\\n is no line break') COMMENT 'as a dump writes it';\n"},
+    {"invisible_columns",
+     "CREATE TABLE inv (id int PRIMARY KEY, secret varchar(20) INVISIBLE,\n"
+     "  stamp timestamp NULL ON UPDATE current_timestamp() INVISIBLE, n int INVISIBLE DEFAULT 3 COMMENT 'hidden');\n"
+     "ALTER TABLE inv ADD COLUMN later int INVISIBLE;\n"},
+    {"renamed_tables_columns_and_indexes",
+     "CREATE TABLE a (x int PRIMARY KEY, y int, v int, KEY old_ix (y), UNIQUE KEY old_uk (v));\n"
+     "ALTER TABLE a RENAME INDEX old_ix TO new_ix, RENAME KEY old_uk TO new_uk, RENAME COLUMN y TO z;\n"
+     "RENAME TABLE a TO b;\n"
+     "ALTER TABLE b RENAME TO c;\n"
+     "ALTER TABLE c RENAME AS d, CHANGE COLUMN z w bigint;\n"
+     "ALTER TABLE d MODIFY w int NOT NULL;\n"
+     "CREATE TABLE s1 (one int);\nCREATE TABLE s2 (two int);\n"
+     "RENAME TABLE s1 TO tmp, s2 TO s1, tmp TO s2;\n"
+     "CREATE TABLE child (dx int, FOREIGN KEY (dx) REFERENCES d (x));\n"},
+    // The body runs when the routine is called; loading the script changes
+    // no table.
+    {"statements_inside_routine_bodies",
+     "CREATE TABLE p (id int PRIMARY KEY);\nCREATE TABLE c (pid int);\n"
+     "DELIMITER $$\n"
+     "CREATE PROCEDURE add_keys() BEGIN ALTER TABLE c ADD CONSTRAINT c_p FOREIGN KEY (pid) REFERENCES p (id); "
+     "CREATE INDEX c_ix ON c (pid); END\n$$\n"
+     "CREATE TRIGGER c_bi BEFORE INSERT ON c FOR EACH ROW BEGIN\n  IF NEW.pid IS NULL THEN SET NEW.pid = 0; END IF;\nEND$$\n"
+     "DELIMITER ;\n"
+     "CREATE PROCEDURE widen() ALTER TABLE c ADD COLUMN extra int;\n"
+     "CREATE FUNCTION f() RETURNS int DETERMINISTIC RETURN 1;\n"},
+    // FOREIGN KEY index_name (...): the server names its index so, and on
+    // MariaDB the key too where the script gives it no name.
+    {"foreign_key_index_names",
+     "CREATE TABLE p (id int PRIMARY KEY);\n"
+     "CREATE TABLE c (pid int, qid int, FOREIGN KEY fk_ix (pid) REFERENCES p (id),\n"
+     "  CONSTRAINT c_q FOREIGN KEY q_ix (qid) REFERENCES p (id) ON DELETE CASCADE);\n"
+     "CREATE TABLE d (pid int, KEY k (pid), FOREIGN KEY `d ix` (pid) REFERENCES p (id));\n"
+     "ALTER TABLE d ADD FOREIGN KEY d_ix2 (pid) REFERENCES p (id);\n"},
+    // The server refuses a numbered column that leads no key at CREATE TABLE.
+    {"auto_increment_keyed_apart_from_the_primary_key",
+     "CREATE TABLE ai (id int AUTO_INCREMENT, x int, PRIMARY KEY (x), KEY k_id (id));\n"
+     "CREATE TABLE au (id int AUTO_INCREMENT, name varchar(10), UNIQUE KEY u_id (id, name));\n"
+     "CREATE TABLE au2 (id int AUTO_INCREMENT UNIQUE, v int);\n"
+     "CREATE TABLE au3 (id bigint NOT NULL AUTO_INCREMENT, v int, KEY by_id (id DESC)) ENGINE=InnoDB;\n"},
+    // The form a MySQL 8 dump writes, which MariaDB reads as an enforced
+    // check: the script keeps it for MySQL 8.
+    {"not_enforced_check_in_a_dump",
+     "CREATE TABLE t (id int PRIMARY KEY, a int, b int, CONSTRAINT b_chk CHECK ((b > 0)) /*!80016 NOT ENFORCED */);\n"},
+};
+
+using MySQLImportRoads = TMyServerTest;
+
+}  // namespace
+
+TEST_F(MySQLImportRoads, BothRoadsKeepWhatTheServerKeeps) {
+  for (const TMyRoadCase& c : kMyRoadCases) {
+    for (const bool script : {true, false}) {
+      SCOPED_TRACE(std::string(c.What) + (script ? " (script import)" : " (catalogue import)"));
+      const fs::path work = MakeTestTempDir();
+      TMyRoundTrip engine(Server, std::string(script ? "rs_" : "rc_") + c.What, work);
+      WriteBytes(work / "script.sql", c.Script);
+      const std::vector<fs::path> files = {work / "script.sql"};
+      const TClientRun load = RunMariadb(Server, engine.DatabaseA(), files, true, work);
+      ASSERT_TRUE(load.Ran) << load.Output;
+      const TRoundTripOutcome outcome = RunRoundTrip(engine, work, script ? &files : nullptr);
+      for (const std::string& error : outcome.Errors) ADD_FAILURE() << error << "\n" << outcome.Script;
+      for (const TObjectDifference& d : outcome.Differences)
+        ADD_FAILURE() << d.Object << ": " << d.Detail << "\n" << outcome.Script;
+      EXPECT_GT(outcome.CatalogueObjectsA, 0);
+      fs::remove_all(work);
+    }
+  }
 }

@@ -383,17 +383,56 @@ std::string ConstraintsOfTableTexts(const std::string& file) {
   return JoinLines(lines, false);
 }
 
+struct TSqliteRoadCase {
+  const char* Name;
+  const char* Script;
+};
+
+// The script run by the library into one file; the model our import makes
+// of the script, and the one it makes of that file, each written as the
+// create script and run into another: the engine describes all alike, and
+// the table texts name the same constraints.
+void ExpectBothRoadsKeep(const std::string& name, const std::string& text) {
+  RegisterDBDrivers();
+  for (const bool fromFile : {false, true}) {
+    SCOPED_TRACE(name + (fromFile ? " from the file" : " from the script"));
+    const std::string dir = MakeTestTempDir();
+    RunScript(dir + "/a.db", text);
+    WriteBytes(dir + "/script.sql", text);
+    TShippedTargetsScope scope;
+    TVELDataDictionary model;
+    model.SetTargetDBMS("sqlite3");
+    TStringList messages;
+    if (fromFile) {
+      TVELSettingsList parameters;
+      parameters.SetValue("databasefile", dir + "/a.db");
+      ImportDatabase(model, parameters, nullptr, nullptr, nullptr, &messages);
+    } else {
+      ImportSQLFile(model, nullptr, dir + "/script.sql", nullptr, &messages);
+    }
+    for (const std::string& line : messages) EXPECT_FALSE(line.starts_with("Error")) << line;
+    model.SelectAllObjects();
+    const TScripts scripts = GenerateScripts(model, "sqlite3");
+    const std::string script = Joined(scripts.Create);
+    ASSERT_EQ(scripts.CreateErrors, 0) << script;
+    RunScript(dir + "/b.db", script);
+    std::string differences;
+    for (const TObjectDifference& d :
+         CatalogueDifferences(DescribeSqliteDatabase(dir + "/a.db"), DescribeSqliteDatabase(dir + "/b.db")))
+      differences += d.Object + ": " + d.Detail + "\n";
+    EXPECT_EQ(differences, "") << script;
+    EXPECT_EQ(ConstraintsOfTableTexts(dir + "/b.db"), ConstraintsOfTableTexts(dir + "/a.db")) << script;
+    std::filesystem::remove_all(dir);
+  }
+}
+
 }  // namespace
 
 // Table constraints SQLite reads without commas between them (GeoPackage's
 // own tables write them so) each keep their own name or none, and named
 // foreign keys keep their names, by the script road and by the file's.
 TEST(SQLiteConstraints, ConstraintsKeepTheirNamesWithOrWithoutCommas) {
-  struct TCase {
-    const char* Name;
-    const char* Script;
-  };
-  const TCase cases[] = {
+  const TSqliteRoadCase cases[] = {
       {"no_commas",
        "CREATE TABLE p (id INTEGER PRIMARY KEY, srs INTEGER NOT NULL);\n"
        "CREATE TABLE g (table_name TEXT NOT NULL, column_name TEXT NOT NULL, srs_id INTEGER NOT NULL,\n"
@@ -411,36 +450,48 @@ TEST(SQLiteConstraints, ConstraintsKeepTheirNamesWithOrWithoutCommas) {
        "  CONSTRAINT fk_c_p FOREIGN KEY (p_id) REFERENCES p (id) ON DELETE CASCADE,\n"
        "  CONSTRAINT \"fk c code\" FOREIGN KEY (p_code) REFERENCES p (code));\n"},
   };
-  RegisterDBDrivers();
-  for (const TCase& c : cases)
-    for (const bool fromFile : {false, true}) {
-      SCOPED_TRACE(std::string(c.Name) + (fromFile ? " from the file" : " from the script"));
-      const std::string dir = MakeTestTempDir();
-      RunScript(dir + "/a.db", c.Script);
-      WriteBytes(dir + "/script.sql", c.Script);
-      TShippedTargetsScope scope;
-      TVELDataDictionary model;
-      model.SetTargetDBMS("sqlite3");
-      TStringList messages;
-      if (fromFile) {
-        TVELSettingsList parameters;
-        parameters.SetValue("databasefile", dir + "/a.db");
-        ImportDatabase(model, parameters, nullptr, nullptr, nullptr, &messages);
-      } else {
-        ImportSQLFile(model, nullptr, dir + "/script.sql", nullptr, &messages);
-      }
-      for (const std::string& line : messages) EXPECT_FALSE(line.starts_with("Error")) << line;
-      model.SelectAllObjects();
-      const TScripts scripts = GenerateScripts(model, "sqlite3");
-      const std::string script = Joined(scripts.Create);
-      ASSERT_EQ(scripts.CreateErrors, 0) << script;
-      RunScript(dir + "/b.db", script);
-      std::string differences;
-      for (const TObjectDifference& d :
-           CatalogueDifferences(DescribeSqliteDatabase(dir + "/a.db"), DescribeSqliteDatabase(dir + "/b.db")))
-        differences += d.Object + ": " + d.Detail + "\n";
-      EXPECT_EQ(differences, "") << script;
-      EXPECT_EQ(ConstraintsOfTableTexts(dir + "/b.db"), ConstraintsOfTableTexts(dir + "/a.db")) << script;
-      std::filesystem::remove_all(dir);
-    }
+  for (const TSqliteRoadCase& c : cases) ExpectBothRoadsKeep(c.Name, c.Script);
+}
+
+// A constraint's ON CONFLICT resolution (its behaviour on a clash) and a
+// written DEFAULT NULL, which the table's text and table_info keep.
+TEST(SQLiteConstraints, ConflictClausesAndNullDefaultsComeBack) {
+  const TSqliteRoadCase cases[] = {
+      {"on_conflict_of_column_constraints",
+       "CREATE TABLE t (id INTEGER PRIMARY KEY ON CONFLICT REPLACE, a TEXT NOT NULL ON CONFLICT IGNORE,\n"
+       "  b INT UNIQUE ON CONFLICT FAIL, c INT NOT NULL ON CONFLICT ABORT DEFAULT 0 UNIQUE ON CONFLICT ROLLBACK);\n"
+       "CREATE TABLE v (id INTEGER PRIMARY KEY ON CONFLICT IGNORE AUTOINCREMENT, n TEXT NOT NULL);\n"},
+      {"on_conflict_of_table_constraints",
+       "CREATE TABLE u (x INT, y INT, z TEXT, PRIMARY KEY (x, y) ON CONFLICT ROLLBACK,\n"
+       "  CONSTRAINT u_z UNIQUE (z, y) ON CONFLICT IGNORE, UNIQUE (z) on conflict replace);\n"},
+      {"null_defaults",
+       "CREATE TABLE d (a TEXT DEFAULT NULL, b INT NOT NULL DEFAULT 0, c TEXT DEFAULT 'NULL', e INT DEFAULT null);\n"},
+  };
+  for (const TSqliteRoadCase& c : cases) ExpectBothRoadsKeep(c.Name, c.Script);
+
+  // The description the round trips are judged by reads the clauses.
+  const std::string dir = MakeTestTempDir();
+  RunScript(dir + "/with.db", "CREATE TABLE t (a INT NOT NULL ON CONFLICT IGNORE, b INT UNIQUE ON CONFLICT FAIL);");
+  RunScript(dir + "/without.db", "CREATE TABLE t (a INT NOT NULL, b INT UNIQUE);");
+  const TCatalogueDescription with = DescribeSqliteDatabase(dir + "/with.db");
+  EXPECT_EQ(with.count("on conflict t not null (a)"), 1u) << CatalogueText(with);
+  EXPECT_EQ(with.count("on conflict t unique (b)"), 1u) << CatalogueText(with);
+  EXPECT_FALSE(CatalogueDifferences(with, DescribeSqliteDatabase(dir + "/without.db")).empty());
+  std::filesystem::remove_all(dir);
+
+  // A check's ON CONFLICT SQLite reads and ignores; it is not kept, and a
+  // line says so.
+  TShippedTargetsScope scope;
+  TVELDataDictionary model;
+  model.SetTargetDBMS("sqlite3");
+  TStringList messages;
+  const std::string checkDir = MakeTestTempDir();
+  WriteBytes(checkDir + "/script.sql", "CREATE TABLE k (a INT, CONSTRAINT k_a CHECK (a > 0) ON CONFLICT FAIL);\n");
+  ImportSQLFile(model, nullptr, checkDir + "/script.sql", nullptr, &messages);
+  const std::string log = JoinLines(messages, false);
+  EXPECT_NE(log.find("Check constraint \"k_a\" of table \"k\": its ON CONFLICT clause, which SQLite ignores on a "
+                     "check, is not kept."),
+            std::string::npos)
+      << log;
+  std::filesystem::remove_all(checkDir);
 }

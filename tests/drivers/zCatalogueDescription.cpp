@@ -628,9 +628,9 @@ std::size_t SqliteQuotedEnd(std::string_view sql, std::size_t at) {
   return sql.size();
 }
 
-// The expression of a generated column as its table's text writes it (no
-// pragma gives it): the parenthesis after AS in the column's definition.
-std::string SqliteGeneratedExpression(std::string_view sql, std::string_view column) {
+// The elements of a table's text between its outer parentheses: column
+// definitions and table constraints.
+std::vector<std::string_view> SqliteTableElements(std::string_view sql) {
   std::vector<std::string_view> definitions;
   int depth = 0;
   std::size_t from = std::string_view::npos;
@@ -649,7 +649,84 @@ std::string SqliteGeneratedExpression(std::string_view sql, std::string_view col
     }
     ++i;
   }
-  for (std::string_view definition : definitions) {
+  return definitions;
+}
+
+// The words of a table element: names and literals whole, a parenthesised
+// part as one word, names unquoted and upper-cased.
+std::vector<std::string> SqliteElementWords(std::string_view element) {
+  std::vector<std::string> words;
+  for (std::size_t i = 0; i < element.size();) {
+    if (std::isspace(static_cast<unsigned char>(element[i]))) {
+      ++i;
+      continue;
+    }
+    std::size_t end = SqliteQuotedEnd(element, i);
+    if (end != i) {
+      std::string word(element.substr(i + 1, end - i - 2));
+      if (element[i] != '\'') word = UpperCase(word);
+      words.push_back(std::move(word));
+    } else if (element[i] == '(') {
+      int level = 0;
+      for (end = i; end < element.size();) {
+        if (const std::size_t skipped = SqliteQuotedEnd(element, end); skipped != end) {
+          end = skipped;
+          continue;
+        }
+        if (element[end] == '(') ++level;
+        if (element[end] == ')' && --level == 0) {
+          ++end;
+          break;
+        }
+        ++end;
+      }
+      words.push_back(UpperCase(Collapsed(element.substr(i, end - i))));
+    } else {
+      while (end < element.size() && !std::isspace(static_cast<unsigned char>(element[end])) && element[end] != '(')
+        ++end;
+      words.push_back(UpperCase(element.substr(i, end - i)));
+    }
+    i = end;
+  }
+  return words;
+}
+
+// The ON CONFLICT clauses of a table's constraints, which only its text
+// holds: each under the constraint it follows, a column's own constraint
+// written as the table's over that column, as the engine reads both.
+void AddSqliteConflictClauses(TCatalogueDescription& out, const std::string& table, std::string_view sql) {
+  for (std::string_view element : SqliteTableElements(sql)) {
+    const std::vector<std::string> words = SqliteElementWords(element);
+    if (words.empty()) continue;
+    const bool tableLevel = words[0] == "CONSTRAINT" || words[0] == "PRIMARY" || words[0] == "UNIQUE" ||
+                            words[0] == "CHECK" || words[0] == "FOREIGN";
+    std::string kind;
+    std::string over;
+    for (std::size_t i = tableLevel ? 0 : 1; i < words.size(); ++i) {
+      const std::string& word = words[i];
+      const std::string next = i + 1 < words.size() ? words[i + 1] : std::string();
+      if (word == "PRIMARY" || word == "UNIQUE" || word == "CHECK" || (word == "NOT" && next == "NULL")) {
+        kind = word == "PRIMARY" ? "primary key" : word == "NOT" ? "not null" : LowerCase(word);
+        over = "(" + LowerCase(words[0]) + ")";
+        if (tableLevel) {
+          std::size_t list = i + 1;
+          if (list < words.size() && words[list] == "KEY") ++list;
+          over = list < words.size() ? LowerCase(words[list]) : std::string();
+          // A column list as the names it holds, however they are quoted.
+          std::erase_if(over, [](char c) { return c == '"' || c == '`' || c == '[' || c == ']' || c == ' '; });
+        }
+      } else if (word == "ON" && next == "CONFLICT" && i + 2 < words.size() && !kind.empty()) {
+        Add(out, "on conflict " + table + " " + kind + " " + over, words[i + 2]);
+        i += 2;
+      }
+    }
+  }
+}
+
+// The expression of a generated column as its table's text writes it (no
+// pragma gives it): the parenthesis after AS in the column's definition.
+std::string SqliteGeneratedExpression(std::string_view sql, std::string_view column) {
+  for (std::string_view definition : SqliteTableElements(sql)) {
     std::size_t at = 0;
     while (at < definition.size() && std::isspace(static_cast<unsigned char>(definition[at]))) ++at;
     if (at == definition.size()) continue;
@@ -700,7 +777,8 @@ std::string SqliteGeneratedExpression(std::string_view sql, std::string_view col
 // engine made of it. A declared type is compared upper-cased and a view's or
 // trigger's text with its white space collapsed, since SQLite itself reads
 // neither case nor spacing there. A check constraint lives only in its
-// table's text, which no pragma reads: it is not described.
+// table's text, which no pragma reads: it is not described; the ON CONFLICT
+// clauses of constraints, which live there too, are read from that text.
 TCatalogueDescription DescribeSQLiteCatalogue(TDBConnection& connection) {
   TCatalogueDescription out;
   for (const TRow& table : Rows(connection,
@@ -712,6 +790,7 @@ TCatalogueDescription DescribeSQLiteCatalogue(TDBConnection& connection) {
     Add(out, table.at(1) + " " + name,
         std::string(table.at(2) == "1" ? "without rowid" : "rowid") + (table.at(3) == "1" ? " ; strict" : ""));
     if (table.at(1) == "virtual") continue;
+    AddSqliteConflictClauses(out, name, table.at(4));
     for (const TRow& column : Rows(connection, "SELECT cid, name, type, \"notnull\", dflt_value, pk, hidden "
                                                "FROM pragma_table_xinfo(" + SqliteQuoted(name) + ")"))
       Add(out, "column " + name + "." + column.at(1),

@@ -348,6 +348,8 @@ void TMySQLConnection::ReadColumns(TVELEntity* entity) {
             options += extra.substr(open, close - open + 1);
           attribute->SetAttributeOptions(options);
         }
+        if (extra.find("INVISIBLE") != std::string::npos)
+          attribute->AppendAttributeOption("INVISIBLE");
       } catch (const std::exception& e) {
         LogImportError(Fmt("Error while retrieving column \"%s.%s\".", entity->GetName(), attribute->GetName()), e);
       }
@@ -491,7 +493,7 @@ void TMySQLConnection::ReadChecks(TVELEntity* entity) {
   try {
     if (!levels)
       query = OpenCatalogue(
-          "SELECT cc.CONSTRAINT_NAME, cc.CHECK_CLAUSE FROM information_schema.TABLE_CONSTRAINTS tc "
+          "SELECT cc.CONSTRAINT_NAME, cc.CHECK_CLAUSE, tc.ENFORCED FROM information_schema.TABLE_CONSTRAINTS tc "
           "JOIN information_schema.CHECK_CONSTRAINTS cc ON cc.CONSTRAINT_SCHEMA = tc.CONSTRAINT_SCHEMA "
           "AND cc.CONSTRAINT_NAME = tc.CONSTRAINT_NAME WHERE tc.TABLE_SCHEMA = DATABASE() AND tc.TABLE_NAME = " +
           table + " AND tc.CONSTRAINT_TYPE = 'CHECK' ORDER BY cc.CONSTRAINT_NAME");
@@ -506,6 +508,11 @@ void TMySQLConnection::ReadChecks(TVELEntity* entity) {
       TVELConstraint* check = entity->AddConstraint(TVELConstraintKind::Check, TVELConstraintLevel::TableConstraint);
       check->SetNameTemplate(name);
       check->Value = clause;
+      // MySQL 8 lists whether the check is enforced; MariaDB has no such state.
+      if (!levels && SameText(FieldText(*query, 2), "NO")) {
+        check->Options = kMySQLNotEnforced;
+        Log(TVELMessageKind::Warning, entity, MySQLNotEnforcedWarning(entity->GetName(), name));
+      }
       Log(TVELMessageKind::Info, entity, Fmt("Adding check constraint \"%s.%s\".", entity->GetName(), name));
     }
   } catch (const std::exception& e) {
