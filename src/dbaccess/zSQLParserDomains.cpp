@@ -179,7 +179,9 @@ void TVELSQLParser::AddDomainCheck(TVELDomain& domain, TTokenView tokens, int ch
   const int name = ClauseNameAt(tokens, check);
   if (domain.GetCheckConstraint().empty()) {
     domain.SetCheckConstraint(expression);
-    domain.CheckCon->SetNameTemplate(name < 0 ? std::string() : NameOf(tokens[static_cast<std::size_t>(name)]));
+    // The name the server would give the check anyway is none of its own.
+    const std::string own = name < 0 ? std::string() : NameOf(tokens[static_cast<std::size_t>(name)]);
+    domain.CheckCon->SetNameTemplate(own == domain.GetName() + "_check" ? std::string() : own);
     return;
   }
   // The model holds one check of a domain: the others stay as written and

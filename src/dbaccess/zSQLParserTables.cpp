@@ -277,7 +277,8 @@ std::string ColumnSettingStatement(const std::string& column, TTokenView clause)
 // The sequence options of an identity between from and to (both included)
 // that the column's type does not hold (START and INCREMENT are its seed and
 // increment; RESTART changes no definition), each under its own key, in the
-// order written: MINVALUE 10, NO MAXVALUE, CACHE 20, CYCLE, SEQUENCE NAME s.
+// order written: MINVALUE 10, NO MAXVALUE, CACHE 20, CYCLE, SEQUENCE NAME s,
+// the ones PostgreSQL's identity takes.
 std::vector<std::pair<std::string, std::string>> OtherIdentityOptions(TTokenView tokens, int from, int to) {
   std::vector<std::pair<std::string, std::string>> options;
   auto put = [&](const std::string& key, const std::string& text) {
@@ -305,9 +306,12 @@ std::vector<std::pair<std::string, std::string>> OtherIdentityOptions(TTokenView
     } else if (word == "NO") {
       at = NextNonBlankAfter(at, tokens);
       const std::string what = UpperCase(TokenAt(tokens, at));
-      put(what, "NO " + what);
+      if (what == "MINVALUE" || what == "MAXVALUE" || what == "CYCLE") put(what, "NO " + what);
     } else if (word == "MINVALUE" || word == "MAXVALUE" || word == "CACHE") {
-      put(word, word + " " + value(at));
+      const int keyAt = at;
+      const std::string number = value(at);
+      if (!number.empty() && std::isdigit(static_cast<unsigned char>(number.back()))) put(word, word + " " + number);
+      else at = keyAt;
     } else if (word == "CYCLE") {
       put(word, word);
     } else if (word == "SEQUENCE" && TokenIs(tokens, NextNonBlankAfter(at, tokens), "NAME")) {
@@ -318,9 +322,9 @@ std::vector<std::pair<std::string, std::string>> OtherIdentityOptions(TTokenView
       // SET GENERATED {ALWAYS | BY DEFAULT}: the identity's kind.
       at = NextNonBlankAfter(at, tokens);
       if (TokenIs(tokens, at, "BY")) at = NextNonBlankAfter(at, tokens);
-    } else if (word != "SET") {
-      put(word, tokens[static_cast<std::size_t>(at)]);
     }
+    // Other dialects' words (ORDER, NO CACHE) and the commas between their
+    // options are none of PostgreSQL's.
   }
   return options;
 }
@@ -426,11 +430,6 @@ std::string RegclassText(const TVELDatabaseSettings& settings, const std::string
   return literal;
 }
 
-// What the engine gives a child of a serial or identity column: a serial is
-// no type the server keeps, but the parent's integer type numbered by the
-// parent's own sequence, which the child's column takes as its default
-// (a serial written for the child would make it a sequence of its own); an
-// identity stays the parent's alone.
 // The integer type a serial column stands for (its FKPhysName); empty for
 // any other column, an identity among them.
 std::string SerialIntegerType(const TVELAttribute& column) {
@@ -442,6 +441,11 @@ std::string SerialIntegerType(const TVELAttribute& column) {
   return serial ? record.FKPhysName : std::string();
 }
 
+// What the engine gives a child of a serial or identity column: a serial is
+// no type the server keeps, but the parent's integer type numbered by the
+// parent's own sequence, which the child's column takes as its default
+// (a serial written for the child would make it a sequence of its own); an
+// identity stays the parent's alone.
 void TakeInheritedNumbering(const TVELEntity& parent, const TVELAttribute& source, TVELAttribute& column) {
   if (const std::string integer = SerialIntegerType(source); !integer.empty()) {
     column.DataType->SetDataType(integer);

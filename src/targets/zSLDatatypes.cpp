@@ -132,7 +132,7 @@ std::string Replacement(TPlaceholder p, const TTypeValues& v) {
     case phCharacterSet: return "CHARACTER SET " + v.CharacterSet;
     case phCollation: return "COLLATE " + v.Collation;
     case phGeneration: return v.IdentityAlways ? "ALWAYS" : "BY DEFAULT";
-    case phIdentityOptions: return " " + v.IdentityOptions;
+    case phIdentityOptions: return v.IdentityOptions.empty() ? std::string() : " " + v.IdentityOptions;
   }
   return {};
 }

@@ -35,19 +35,22 @@ fs::path ReproFile(const std::string& name) {
   return base / "import" / name;
 }
 
-// The cases, the repro file first when it is there; under CI its absence fails.
-std::vector<TClauseCase> WithRepro(const std::string& file, std::vector<TClauseCase> cases) {
-  const fs::path path = ReproFile(file);
-  std::error_code error;
-  if (fs::is_regular_file(path, error)) {
-    std::string what = "repro_" + file.substr(0, file.find('-'));
-    cases.insert(cases.begin(), {what, ReadBytes(path), {}});
-  } else if (RunningInCI()) {
-    ADD_FAILURE() << "the repro file " << path << " is missing";
-  } else {
-    std::cout << "no repro file " << path << ": its case is left out\n";
+// The cases, after the repro files that are there; under CI a missing one
+// fails.
+std::vector<TClauseCase> WithRepros(const std::vector<std::string>& files, std::vector<TClauseCase> cases) {
+  std::vector<TClauseCase> repros;
+  for (const std::string& file : files) {
+    const fs::path path = ReproFile(file);
+    std::error_code error;
+    if (fs::is_regular_file(path, error))
+      repros.push_back({"repro_" + file.substr(0, file.find('-')), ReadBytes(path), {}});
+    else if (RunningInCI())
+      ADD_FAILURE() << "the repro file " << path << " is missing";
+    else
+      std::cout << "no repro file " << path << ": its case is left out\n";
   }
-  return cases;
+  repros.insert(repros.end(), cases.begin(), cases.end());
+  return repros;
 }
 
 class PostgreSQLScriptClauses : public TPgServerTest {
@@ -93,8 +96,8 @@ TEST_F(PostgreSQLScriptClauses, LikeCopiesTheColumnsAndTheIncludedParts) {
       "CREATE INDEX src_note_ix ON src (note DESC);\n"
       "COMMENT ON INDEX src_note_ix IS 'by note';\n"
       "CREATE STATISTICS src_st (ndistinct) ON code, note FROM src;\n";
-  ExpectKept(WithRepro(
-      "s01-pg-create-table-like.postgresql9.sql",
+  ExpectKept(WithRepros(
+      {"s01-pg-create-table-like.postgresql9.sql"},
       {{"like_plain", source + "CREATE TABLE plain (LIKE src);\n", {"CREATE TABLE \"plain\""}},
        {"like_all_between_columns", source + "CREATE TABLE everything (pre int, LIKE src INCLUDING ALL, post int);\n", {}},
        {"like_some_parts",
@@ -111,8 +114,8 @@ TEST_F(PostgreSQLScriptClauses, LikeCopiesTheColumnsAndTheIncludedParts) {
 // column, and SET NULL (c) / SET DEFAULT (c) set only the columns named.
 TEST_F(PostgreSQLScriptClauses, KeyActionsKeepTheirColumnsAndGiveNoDefault) {
   const std::string parent = "CREATE TABLE p (a int, b int, PRIMARY KEY (a, b), UNIQUE (a));\n";
-  std::vector<TClauseCase> cases = WithRepro(
-      "h09-pg-references-on-delete-set-default.postgresql9.sql",
+  ExpectKept(WithRepros(
+      {"h09-pg-references-on-delete-set-default.postgresql9.sql", "s03-pg-fk-set-null-columns.postgresql9.sql"},
       {{"set_default_deferrable",
         parent + "CREATE TABLE c (x int DEFAULT 0 REFERENCES p (a) ON DELETE SET DEFAULT DEFERRABLE INITIALLY DEFERRED,\n"
                  "  y int REFERENCES p (a) ON UPDATE SET DEFAULT ON DELETE SET NULL NOT DEFERRABLE, z int);\n",
@@ -122,34 +125,28 @@ TEST_F(PostgreSQLScriptClauses, KeyActionsKeepTheirColumnsAndGiveNoDefault) {
                  "  CONSTRAINT c_xy FOREIGN KEY (x, y) REFERENCES p ON DELETE SET NULL (y) ON UPDATE CASCADE);\n"
                  "CREATE TABLE d (x int DEFAULT 1, y int DEFAULT 2);\n"
                  "ALTER TABLE ONLY d ADD CONSTRAINT d_xy FOREIGN KEY (x, y) REFERENCES p (a, b) ON DELETE SET DEFAULT (x, y);\n",
-        {"ON DELETE SET NULL (y)", "ON DELETE SET DEFAULT (x, y)"}}});
-  std::vector<TClauseCase> more = WithRepro("s03-pg-fk-set-null-columns.postgresql9.sql", {});
-  cases.insert(cases.end(), more.begin(), more.end());
-  ExpectKept(cases);
+        {"ON DELETE SET NULL (y)", "ON DELETE SET DEFAULT (x, y)"}}}));
 }
 
 // Each named clause of a column is named by the CONSTRAINT before it, and a
 // check's IS NOT NULL makes no column NOT NULL.
 TEST_F(PostgreSQLScriptClauses, NamedColumnClausesKeepTheirOwnNames) {
-  std::vector<TClauseCase> cases = WithRepro(
-      "s06-named-column-check.postgresql9.sql",
+  ExpectKept(WithRepros(
+      {"s06-named-column-check.postgresql9.sql", "h06-fb-column-constraint-name-after-references.firebird3.sql"},
       {{"several_named_clauses",
         "CREATE TABLE p (id int PRIMARY KEY);\n"
         "CREATE TABLE t (id int CONSTRAINT t_id_pk PRIMARY KEY CONSTRAINT t_id_pos CHECK (id > 0),\n"
         "  code text CONSTRAINT code_nn NOT NULL CONSTRAINT code_u UNIQUE,\n"
         "  ref int CONSTRAINT ref_fk REFERENCES p (id) ON DELETE CASCADE CONSTRAINT ref_chk CHECK (ref IS NOT NULL OR code = ''),\n"
         "  d int DEFAULT NULL NOT NULL, e int CHECK (e IS NOT NULL));\n",
-        {"CONSTRAINT \"ref_fk\" FOREIGN KEY", "CONSTRAINT \"ref_chk\" CHECK"}}});
-  std::vector<TClauseCase> more = WithRepro("h06-fb-column-constraint-name-after-references.firebird3.sql", {});
-  cases.insert(cases.end(), more.begin(), more.end());
-  ExpectKept(cases);
+        {"CONSTRAINT \"ref_fk\" FOREIGN KEY", "CONSTRAINT \"ref_chk\" CHECK"}}}));
 }
 
 // A domain keeps every check, each by its name (or the server's), those an
 // ALTER DOMAIN adds among them.
 TEST_F(PostgreSQLScriptClauses, DomainsKeepEveryCheckByName) {
-  ExpectKept(WithRepro(
-      "s06-named-column-check.postgresql9.sql",
+  ExpectKept(WithRepros(
+      {},
       {{"domain_checks",
         "CREATE DOMAIN code AS text NOT NULL CONSTRAINT code_len CHECK (length(VALUE) < 5) CHECK (VALUE <> '');\n"
         "ALTER DOMAIN code ADD CONSTRAINT code_upper CHECK (VALUE = upper(VALUE));\n"
@@ -162,8 +159,8 @@ TEST_F(PostgreSQLScriptClauses, DomainsKeepEveryCheckByName) {
 // An identity's sequence options come back with it, also those ALTER COLUMN
 // adds or changes afterwards.
 TEST_F(PostgreSQLScriptClauses, IdentityOptionsComeBack) {
-  ExpectKept(WithRepro(
-      "s05-pg-identity-options.postgresql9.sql",
+  ExpectKept(WithRepros(
+      {"s05-pg-identity-options.postgresql9.sql"},
       {{"identity_options",
         "CREATE TABLE t (a int GENERATED BY DEFAULT AS IDENTITY (INCREMENT BY -1 MINVALUE -100 MAXVALUE -1 START WITH -1 "
         "NO CYCLE CACHE 5),\n  b bigint GENERATED ALWAYS AS IDENTITY, c int GENERATED ALWAYS AS IDENTITY, d int NOT NULL);\n"
@@ -177,8 +174,8 @@ TEST_F(PostgreSQLScriptClauses, IdentityOptionsComeBack) {
 // Statistics objects, and comments on indexes and constraints, the model
 // has no property for: made again after what they belong to.
 TEST_F(PostgreSQLScriptClauses, StatisticsAndCommentsOnIndexesAndConstraintsComeBack) {
-  std::vector<TClauseCase> cases = WithRepro(
-      "s04-pg-statistics-constraint-comment.postgresql9.sql",
+  ExpectKept(WithRepros(
+      {"s04-pg-statistics-constraint-comment.postgresql9.sql", "h08-pg-comment-on-index.postgresql9.sql"},
       {{"statistics_and_comments",
         "CREATE SCHEMA side;\n"
         "CREATE TABLE p (id int PRIMARY KEY);\n"
@@ -195,10 +192,7 @@ TEST_F(PostgreSQLScriptClauses, StatisticsAndCommentsOnIndexesAndConstraintsCome
         "COMMENT ON CONSTRAINT t_pkey ON t IS 'the key';\nCOMMENT ON CONSTRAINT t_a_check ON t IS 'positive';\n"
         "COMMENT ON CONSTRAINT t_b_small ON public.t IS 'small';\nCOMMENT ON CONSTRAINT t_code_key ON t IS 'one each';\n"
         "COMMENT ON CONSTRAINT t_pid_fkey ON t IS 'the parent';\n",
-        {"COMMENT ON CONSTRAINT \"t_pid_fkey\" ON \"t\" IS 'the parent';"}}});
-  std::vector<TClauseCase> more = WithRepro("h08-pg-comment-on-index.postgresql9.sql", {});
-  cases.insert(cases.end(), more.begin(), more.end());
-  ExpectKept(cases);
+        {"COMMENT ON CONSTRAINT \"t_pid_fkey\" ON \"t\" IS 'the parent';"}}}));
 }
 
 // What the model cannot take is named by a Warning, never passed over.

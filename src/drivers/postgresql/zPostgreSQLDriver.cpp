@@ -688,28 +688,22 @@ void TPostgreSQLRestructure::CommentOnConstraint(TVELConstraint& constraint) {
                    &constraint);
 }
 
+bool TPostgreSQLRestructure::Commented(bool made, TVELConstraint& constraint) {
+  if (made) CommentOnConstraint(constraint);
+  return made;
+}
+
 bool TPostgreSQLRestructure::AddPKConstraint(TVELConstraint& constraint) {
-  if (!TDBRestructure::AddPKConstraint(constraint)) return false;
-  CommentOnConstraint(constraint);
-  return true;
+  return Commented(TDBRestructure::AddPKConstraint(constraint), constraint);
 }
-
 bool TPostgreSQLRestructure::AddFKConstraint(TVELConstraint& constraint) {
-  if (!TDBRestructure::AddFKConstraint(constraint)) return false;
-  CommentOnConstraint(constraint);
-  return true;
+  return Commented(TDBRestructure::AddFKConstraint(constraint), constraint);
 }
-
 bool TPostgreSQLRestructure::AddUniqueConstraint(TVELConstraint& constraint) {
-  if (!TDBRestructure::AddUniqueConstraint(constraint)) return false;
-  CommentOnConstraint(constraint);
-  return true;
+  return Commented(TDBRestructure::AddUniqueConstraint(constraint), constraint);
 }
-
 bool TPostgreSQLRestructure::AddCheckConstraint(TVELConstraint& constraint) {
-  if (!TDBRestructure::AddCheckConstraint(constraint)) return false;
-  CommentOnConstraint(constraint);
-  return true;
+  return Commented(TDBRestructure::AddCheckConstraint(constraint), constraint);
 }
 
 bool TPostgreSQLRestructure::CreateView(TVELView& view) {

@@ -137,8 +137,11 @@ public:
   bool MoveTableToSchema(TVELEntity& table, TVELEntity& oldTable) override;
 
 private:
-  // COMMENT ON CONSTRAINT for a named constraint with a comment.
+  // COMMENT ON CONSTRAINT for a constraint with a comment, by its name or
+  // the one the server gives it.
   void CommentOnConstraint(TVELConstraint& constraint);
+  // made, after the constraint's comment where it was made.
+  bool Commented(bool made, TVELConstraint& constraint);
   // `make` run with `path` as the search path, reset after it; `make` alone
   // where the path is empty.
   template <class TMake>
