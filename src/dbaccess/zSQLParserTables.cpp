@@ -902,9 +902,11 @@ void TVELSQLParser::CopyLikeTable(TVELEntity& table, TTokenView element) {
       TStringList options;
       SplitTokens(from->ExtraProps.GetValue("ep_identityoptions"), options);
       const int name = FindToken("SEQUENCE", 0, options);
-      if (name >= 0)
-        options.erase(options.begin() + name,
-                      options.begin() + std::min<int>(NonBlankAfter(name, 2, options) + 1, static_cast<int>(options.size())));
+      if (name >= 0) {
+        const int sequence = NonBlankAfter(name, 2, options);
+        const int end = sequence < 0 ? static_cast<int>(options.size()) : sequence + 1;
+        options.erase(options.begin() + name, options.begin() + end);
+      }
       column->ExtraProps.SetValue("ep_identityoptions",
                                   std::string(TrimView(JoinOneLine(options, 0, static_cast<int>(options.size()) - 1))));
       KeepCopiedIdentityType(table, *column);

@@ -31,7 +31,8 @@ struct TClauseCase {
 // (VARLO_REPROS_DIR where it is elsewhere); absent from a user's clone.
 fs::path ReproFile(const std::string& name) {
   const char* dir = std::getenv("VARLO_REPROS_DIR");
-  const fs::path base = dir != nullptr && *dir != '\0' ? fs::path(dir) : fs::path(SourceDir()).parent_path() / "shared" / "repros";
+  const fs::path base =
+      dir != nullptr && *dir != '\0' ? fs::path(dir) : fs::path(SourceDir()).parent_path() / "shared" / "repros";
   return base / "import" / name;
 }
 
