@@ -843,6 +843,8 @@ bool TVELSQLParser::SkipUnmodelled(const std::string& text) {
   if (first == "SET" && second == "SEARCH_PATH") ReadSearchPath(std::string_view(text).substr(at));
   if (first == "DROP" && ApplyDrop(text)) return true;
   if (WarnUnmodelledObject(text, first, second)) return true;
+  if (first == "CREATE" && second == "STATISTICS" && Model != nullptr && StartsWithText(Model->DatabaseSettings->DBID, "postgresql"))
+    return KeepStatistics(text);
   if (first == "SP_ADDTYPE" || first == "DBO" || first == "SYS") {
     // A call without EXEC, which only the start of a batch may make.
     TStringList tokens;
@@ -941,8 +943,22 @@ bool TVELSQLParser::AlterIndex(const std::string& text) {
   const bool sets = (TokenIs(tokens, rename, "SET") || TokenIs(tokens, rename, "RESET")) && TokenIs(tokens, to, "(") &&
                     ClosingParen(tokens, to) > to;
   if (nameAt < 0 || (!renames && !sets)) return false;
+  TVELIndex* index = FindIndexByName(tokens[nameAt]);
+  if (index == nullptr) return false;
+  if (sets) {
+    const std::string parameters = ExpandStringRefs(JoinOneLine(tokens, to + 1, ClosingParen(tokens, to) - 1));
+    index->IndexOptions = WithStorageParameters(index->IndexOptions, parameters, TokenIs(tokens, rename, "RESET"));
+    return true;
+  }
+  const std::string name = index->GetName();
+  index->SetNameTemplate(NameOf(tokens[newAt]));
+  AddMessage(nullptr, TVELMessageKind::Info, Fmt("Index \"%s\" renamed to \"%s\".", name, index->GetName()), nullptr);
+  return true;
+}
+
+TVELIndex* TVELSQLParser::FindIndexByName(const std::string& nameToken) const {
   std::string schema, name;
-  SplitObjectName(tokens[nameAt], schema, name);
+  SplitObjectName(nameToken, schema, name);
   if (schema.empty()) schema = searchPathSchema_;
   TVELObjectRefs entities;
   Model->GetEntities(entities);
@@ -950,19 +966,9 @@ bool TVELSQLParser::AlterIndex(const std::string& text) {
     auto* table = static_cast<TVELEntity*>(object);
     // An index lives in its table's schema.
     if (!schema.empty() && !table->Schema.empty() && !SameText(table->Schema, schema)) continue;
-    if (auto* index = dynamic_cast<TVELIndex*>(table->Indexes.FindByName(name))) {
-      if (sets) {
-        const std::string parameters = ExpandStringRefs(JoinOneLine(tokens, to + 1, ClosingParen(tokens, to) - 1));
-        index->IndexOptions = WithStorageParameters(index->IndexOptions, parameters, TokenIs(tokens, rename, "RESET"));
-        return true;
-      }
-      index->SetNameTemplate(NameOf(tokens[newAt]));
-      AddMessage(nullptr, TVELMessageKind::Info, Fmt("Index \"%s\" renamed to \"%s\".", name, index->GetName()),
-                 nullptr);
-      return true;
-    }
+    if (auto* index = dynamic_cast<TVELIndex*>(table->Indexes.FindByName(name))) return index;
   }
-  return false;
+  return nullptr;
 }
 
 namespace {
@@ -1217,7 +1223,11 @@ void TVELSQLParser::ParseStatement(const std::string& text) {
   }
   // Each parser runs only when the statement holds the words it looks for
   // first, in the order they always ran; two of them may still both act.
-  if (hasAny(pwComment | pwLabel | pwExec | pwExecute)) ParseComment(tokens, text);
+  if (hasAny(pwComment | pwLabel | pwExec | pwExecute)) {
+    ParseComment(tokens, text);
+    // COMMENT ON INDEX names an index it makes none of.
+    if (IsFirstToken("COMMENT", tokens)) return;
+  }
   if (has(pwCreate | pwRule)) ParseCreateRule(tokens);
   if (has(pwCreate | pwDefault)) {
     try {

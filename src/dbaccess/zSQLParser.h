@@ -31,6 +31,7 @@ class TVELDomain;
 class TVELDataType;
 class TVELDatabaseSettings;
 class TVELProcedure;
+class TVELIndex;
 class TVELConstraint;
 
 class TVELSQLParser {
@@ -117,6 +118,11 @@ public:
   // A table element that is no column: its constraint or index. The
   // columns are read first, so a constraint may precede them.
   void ParseTableElement(TVELEntity& entity, std::span<std::string> element);
+  // PostgreSQL's LIKE source [{INCLUDING | EXCLUDING} part ...] element: the
+  // source table's columns where the element stands, with what the parts
+  // bring as the server copies them (checks keep their names, keys and
+  // indexes take the names the server gives them); never a foreign key.
+  void CopyLikeTable(TVELEntity& table, TTokenView element);
   bool ParseColumnDefinition(TVELEntity& entity, std::span<std::string> element);
   void ParseColumnDefault(int start, TVELAttribute& attribute, TTokenView tokens);
   // With an attribute these read the column's inline clause, without one the
@@ -129,6 +135,9 @@ public:
   // parameters) / RESET (names): false when no index of the model has the
   // name.
   bool AlterIndex(const std::string& text);
+  // The index of the model a name token names, in its table's schema (the
+  // search path's where the token gives none); none when there is none.
+  TVELIndex* FindIndexByName(const std::string& nameToken) const;
   // With a domain the check goes to the domain.
   void ParseCheckConstraint(TVELEntity* entity, TVELAttribute* attribute, TTokenView tokens,
                             TVELDomain* domain);
@@ -145,6 +154,9 @@ public:
   // ALTER [COLUMN] c [SET DATA] TYPE t [COLLATE c] [USING e], the type's
   // first word at typeAt: the column takes the new type and collation.
   void ApplyColumnType(TVELAttribute& attribute, TTokenView clause, int typeAt);
+  // SET GENERATED {ALWAYS | BY DEFAULT}, SET sequence options, RESTART and
+  // DROP IDENTITY of ALTER COLUMN, verb the first of them.
+  void AlterIdentity(TVELAttribute& attribute, TTokenView clause, int verb);
   // ADD [CONSTRAINT name] DEFAULT (value) FOR column.
   void ParseDefaultConstraint(TVELEntity& entity, TTokenView tokens);
   // MySQL's MODIFY [COLUMN] c definition and CHANGE [COLUMN] old new
@@ -187,9 +199,17 @@ public:
   // With an entity the index element of its CREATE TABLE, without one a
   // statement.
   void ParseCreateIndex(TVELEntity* entity, TTokenView tokens);
+  // PostgreSQL's name for an index made without one: its table's, its
+  // columns' ("expr" for an expression) and "idx", numbered on a clash.
+  // The index takes it; the name is answered.
+  static std::string NameIndexAsServer(TVELEntity& table, TVELIndex& index);
   // ALTER DOMAIN d ADD [CONSTRAINT [c]] CHECK (...): isql's extracts give
   // domains their checks so, after every domain is made.
   void ParseAlterDomain(TTokenView tokens);
+  // The CHECK at check of a domain's statement: the first becomes the
+  // domain's check, with its name; each further one is kept as written
+  // beside it (ep_morechecks).
+  void AddDomainCheck(TVELDomain& domain, TTokenView tokens, int check);
   // CREATE INDEX or CREATE TRIGGER on a (materialized, indexed) view of the
   // model: the statement joins the view's code, and an Info line names it
   // (what: "Index", "Trigger"). False when no view has the name.
@@ -311,6 +331,10 @@ private:
   // PostgreSQL table keeps as a statement of its own), a policy, a cast, a
   // publication, and a schema that ends up holding nothing.
   bool WarnExcludeConstraint(const TVELEntity& table, TTokenView element);
+  // CREATE STATISTICS ... FROM t: the model has no statistics objects; the
+  // statement is kept as one of t's own (EndTableScript), or named by a
+  // Warning when the model holds no t.
+  bool KeepStatistics(const std::string& text);
   bool WarnUnmodelledObject(const std::string& text, const std::string& first, const std::string& second);
   void WarnEmptySchemas();
   TStringList createdSchemas_;
@@ -378,6 +402,17 @@ private:
   // sp_bindrule (rule) and sp_bindefault.
   void ParseBind(std::string_view procedureWord, TTokenView tokens, bool rule);
   void ParseCommentOn(TTokenView tokens);
+  // COMMENT ON INDEX, CONSTRAINT ... ON table, or STATISTICS (the kind's
+  // word at wordAt): the index's or constraint's comment, a statistics
+  // object's after the statement its table keeps; a Warning names one the
+  // model has no place for.
+  void CommentOnTablePart(TTokenView tokens, int wordAt, const std::string& comment);
+  // The table's constraint of that name, or the unnamed one the server gave
+  // it (t_pkey, t_a_fkey, t_a_key, t_a_check), which then takes the name.
+  TVELConstraint* FindConstraintByServerName(TVELEntity& table, const std::string& name) const;
+  // The name PostgreSQL gives a check written without one: the table's, the
+  // one column the check reads (a column check's own) and "check".
+  static std::string ServerCheckName(const TVELEntity& table, const TVELConstraint& check);
   // COMMENT ON SCHEMA, the name at nameAt.
   void ParseSchemaComment(TTokenView tokens, int nameAt);
   void ParseExtendedProperty(const std::string& text);

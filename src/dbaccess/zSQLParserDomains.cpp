@@ -8,6 +8,8 @@
 #include "dbaccess/zSQLParser.h"
 #include "dbaccess/zSQLParserTokens.h"
 #include "model/zAttribute.h"
+#include "model/zConstraint.h"
+#include "model/zIndex.h"
 #include "model/zDataDictionary.h"
 #include "model/zDomain.h"
 #include "model/zERDUtils.h"
@@ -17,6 +19,7 @@
 #include "model/zView.h"
 #include "sqltext/zSQLTextUtils.h"
 #include "targets/zDatabaseSettings.h"
+#include "targets/zNameLength.h"
 #include "utils/zCaseFold.h"
 #include "utils/zFormat.h"
 
@@ -131,7 +134,9 @@ void TVELSQLParser::ParseCreateDomain(TTokenView tokens) {
     const std::string value = from < 0 ? std::string() : ExpandStringRefs(JoinOneLine(tokens, from, end - 1));
     domain->SetDefaultValue(value.empty() ? "''" : value);
   }
-  ParseCheckConstraint(nullptr, nullptr, tokens, domain);
+  if (!OptionOff("RevEngCheckConstraints"))
+    for (int check = FindOutsideParens("CHECK", 0, tokens); check >= 0; check = FindOutsideParens("CHECK", check + 1, tokens))
+      AddDomainCheck(*domain, tokens, check);
   // The domain's own collation; one inside its check is the check's.
   if (const int collate = FindOutsideParens("COLLATE", 0, tokens); isDomain && collate >= 0)
     if (const int at = NextNonBlankAfter(collate, tokens); at >= 0) domain->Collate = ExpandStringRefs(tokens[at]);
@@ -162,8 +167,30 @@ void TVELSQLParser::ParseAlterDomain(TTokenView tokens) {
                Fmt("ALTER DOMAIN \"%s\" ADD CHECK: no domain \"%s\" to take the check.", name, name), nullptr);
     return;
   }
-  ParseCheckConstraint(nullptr, nullptr, tokens.subspan(static_cast<std::size_t>(nameAt + 1)), domain);
+  if (!OptionOff("RevEngCheckConstraints")) AddDomainCheck(*domain, tokens, FindOutsideParens("CHECK", nameAt, tokens));
   ++objectsAdded_;
+}
+
+void TVELSQLParser::AddDomainCheck(TVELDomain& domain, TTokenView tokens, int check) {
+  const int open = NextNonBlankAfter(check, tokens);
+  const int close = TokenIs(tokens, open, "(") ? ClosingParen(tokens, open) : -1;
+  if (close < 0) return;
+  const std::string expression = StripEnclosingParens(ExpandStringRefs(JoinOneLine(tokens, open + 1, close - 1)));
+  const int name = ClauseNameAt(tokens, check);
+  if (domain.GetCheckConstraint().empty()) {
+    domain.SetCheckConstraint(expression);
+    // The name the server would give the check anyway is none of its own.
+    const std::string own = name < 0 ? std::string() : NameOf(tokens[static_cast<std::size_t>(name)]);
+    domain.CheckCon->SetNameTemplate(own == domain.GetName() + "_check" ? std::string() : own);
+    return;
+  }
+  // The model holds one check of a domain: the others stay as written and
+  // the create script writes them after it.
+  std::string more = domain.ExtraProps.GetValue("ep_morechecks");
+  if (!more.empty()) more += ' ';
+  if (name >= 0) more += "CONSTRAINT " + ExpandStringRefs(tokens[static_cast<std::size_t>(name)]) + ' ';
+  more += "CHECK (" + expression + ")";
+  domain.ExtraProps.SetValue("ep_morechecks", more);
 }
 
 void TVELSQLParser::ParseAddType(TTokenView tokens) {
@@ -352,6 +379,11 @@ void TVELSQLParser::ParseCommentOn(TTokenView tokens) {
     return;
   }
 
+  if (word == "INDEX" || word == "CONSTRAINT" || word == "STATISTICS") {
+    CommentOnTablePart(tokens, wordAt, comment);
+    return;
+  }
+
   // Views, sequences and routines by their name, with its schema when the
   // statement gives one; a kind the model keeps no comment for is named in
   // a line.
@@ -401,6 +433,104 @@ void TVELSQLParser::ParseCommentOn(TTokenView tokens) {
     if (TVELNamedObject* attribute = entity->Attributes.FindByName(NameOf(item.front())))
       static_cast<TVELAttribute*>(attribute)->Comment = NameOf(item[is]);
   }
+}
+
+void TVELSQLParser::CommentOnTablePart(TTokenView tokens, int wordAt, const std::string& comment) {
+  const std::string word = UpperCase(tokens[static_cast<std::size_t>(wordAt)]);
+  const int nameAt = NextNonBlankAfter(wordAt, tokens);
+  const std::string written = ExpandStringRefs(TokenAt(tokens, nameAt));
+  // IS NULL takes a comment away.
+  const int is = IndexAfterToken("IS", 0, tokens);
+  const std::string text = TokenIs(tokens, is, "NULL") ? std::string() : comment;
+  auto notImported = [&](const std::string& why) {
+    AddMessage(nullptr, TVELMessageKind::Warning,
+               Fmt("not imported: COMMENT ON %s %s: %s.", word, written, why), nullptr);
+  };
+  if (word == "INDEX") {
+    if (TVELIndex* index = FindIndexByName(TokenAt(tokens, nameAt))) index->Comment = text;
+    else notImported("the model has no such index");
+    return;
+  }
+  if (word == "STATISTICS") {
+    // The statistics object is a statement of its table's: its comment
+    // follows that statement.
+    std::string schema, name;
+    SplitObjectName(TokenAt(tokens, nameAt), schema, name);
+    for (TVELNamedObject* object : *Model) {
+      auto* table = dynamic_cast<TVELEntity*>(object);
+      if (table == nullptr || table->EndTableScript.find("CREATE STATISTICS") == std::string::npos) continue;
+      for (const std::string& line : SplitLines(table->EndTableScript)) {
+        TStringList words;
+        SplitTokens(line, words);
+        int at = NonBlankAfter(NextNonBlankAfter(-1, words), 2, words);
+        if (TokenIs(words, at, "IF")) at = NonBlankAfter(at, 3, words);
+        std::string kept, keptName;
+        if (!TokenIs(words, NonBlankAfter(NextNonBlankAfter(-1, words), 1, words), "STATISTICS") || at < 0) continue;
+        SplitObjectName(words[static_cast<std::size_t>(at)], kept, keptName);
+        if (keptName != name || (!schema.empty() && !kept.empty() && !SameText(kept, schema))) continue;
+        table->EndTableScript += "\r\n" + JoinExpanded(tokens, NextNonBlankAfter(-1, tokens)) + ";";
+        return;
+      }
+    }
+    notImported("the model keeps no such statistics object");
+    return;
+  }
+  // CONSTRAINT name ON [DOMAIN] table.
+  const int on = NextNonBlankAfter(nameAt, tokens);
+  const int tableAt = NextNonBlankAfter(on, tokens);
+  if (TokenIs(tokens, tableAt, "DOMAIN")) {
+    notImported("the model keeps no comment of a domain's check");
+    return;
+  }
+  TVELEntity* table = tableAt < 0 ? nullptr : FindTable(NameOf(tokens[static_cast<std::size_t>(tableAt)]));
+  TVELConstraint* constraint = table == nullptr ? nullptr : FindConstraintByServerName(*table, NameOf(written));
+  if (constraint == nullptr) {
+    notImported("the model has no such constraint");
+    return;
+  }
+  constraint->Comment = text;
+}
+
+TVELConstraint* TVELSQLParser::FindConstraintByServerName(TVELEntity& table, const std::string& name) const {
+  for (TVELConstraint* constraint : table.GetAllConstraints()) {
+    if (constraint->GetName() == name) return constraint;
+    if (!constraint->GetName().empty()) continue;
+    // An unnamed constraint has the name the server gave it: the table's,
+    // its columns' and the kind's.
+    TStringList columns;
+    constraint->GetAttributeIDs().GetNames(columns);
+    std::string label;
+    switch (constraint->Kind) {
+      case TVELConstraintKind::PrimaryKey:
+        columns.clear();
+        label = "pkey";
+        break;
+      case TVELConstraintKind::ForeignKey: label = "fkey"; break;
+      case TVELConstraintKind::Unique: label = "key"; break;
+      case TVELConstraintKind::Check:
+        if (ServerCheckName(table, *constraint) != name) continue;
+        label.clear();
+        break;
+      default: continue;
+    }
+    if (!label.empty() && ServerObjectName(table.GetName(), JoinStrings(columns, "_"), label) != name) continue;
+    // Named so, the script's comment can find it again.
+    constraint->SetNameTemplate(name);
+    return constraint;
+  }
+  return nullptr;
+}
+
+std::string TVELSQLParser::ServerCheckName(const TVELEntity& table, const TVELConstraint& check) {
+  std::string column;
+  TVELAttributeIDs read;
+  if (const auto* owner = dynamic_cast<const TVELAttribute*>(check.Owner)) {
+    column = owner->GetName();
+  } else if (check.GetAttributesInExpression(check.Value, read) && read.Count() == 1) {
+    for (const TVELAttribute* attribute : table.Attributes)
+      if (read.Contains(*attribute)) column = attribute->GetName();
+  }
+  return ServerObjectName(table.GetName(), column, "check");
 }
 
 void TVELSQLParser::ParseExtendedProperty(const std::string& text) {

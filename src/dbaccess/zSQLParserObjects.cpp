@@ -304,19 +304,22 @@ void TVELSQLParser::ParseCreateIndex(TVELEntity* entity, TTokenView tokens) {
   index->IndexOptions = options;
   // PostgreSQL names an unnamed index after its table and columns, as its
   // catalogue then holds it, with a number on a clash.
-  if (shortName.empty() && StartsWithText(Model->DatabaseSettings->DBID, "postgresql")) {
-    std::string base = table->GetName();
-    for (int c = 0; c < index->Columns.Count(); ++c) {
-      const TVELIndexColumn* column = index->GetColumn(c);
-      base += "_" + (column->IsExpression ? std::string("expr") : column->GetName());
-    }
-    base = base.substr(0, 59) + "_idx";
-    shortName = base;
-    for (int n = 1; table->Indexes.Count() > 1 && CountIndexesNamed(*table, shortName) > 0; ++n)
-      shortName = base + std::to_string(n);
-    index->SetNameTemplate(shortName);
-  }
+  if (shortName.empty() && StartsWithText(Model->DatabaseSettings->DBID, "postgresql"))
+    shortName = NameIndexAsServer(*table, *index);
   AddMessage(nullptr, TVELMessageKind::Info, Fmt("Index \"%s\" successfully imported.", shortName), nullptr);
+}
+
+std::string TVELSQLParser::NameIndexAsServer(TVELEntity& table, TVELIndex& index) {
+  std::string base = table.GetName();
+  for (int c = 0; c < index.Columns.Count(); ++c) {
+    const TVELIndexColumn* column = index.GetColumn(c);
+    base += "_" + (column->IsExpression ? std::string("expr") : column->GetName());
+  }
+  base = base.substr(0, 59) + "_idx";
+  std::string name = base;
+  for (int n = 1; table.Indexes.Count() > 1 && CountIndexesNamed(table, name) > 0; ++n) name = base + std::to_string(n);
+  index.SetNameTemplate(name);
+  return name;
 }
 
 bool TVELSQLParser::AppendToViewCode(const std::string& viewName, TTokenView tokens, std::string_view what,
@@ -590,4 +593,47 @@ void TVELSQLParser::ParseCreateSequence(TTokenView tokens) {
   DoObjectAdded(sequence);
   AddMessage(nullptr, TVELMessageKind::Info, Fmt("Sequence \"%s\" successfully imported.", sequence->GetName()),
              nullptr);
+}
+
+bool TVELSQLParser::KeepStatistics(const std::string& text) {
+  TStringList tokens;
+  SplitTokens(text, tokens);
+  const int create = NextNonBlankAfter(-1, tokens);
+  int nameAt = NonBlankAfter(create, 2, tokens);
+  if (TokenIs(tokens, nameAt, "IF")) nameAt = NonBlankAfter(nameAt, 3, tokens);
+  // PostgreSQL 14 names a statistics object itself when the statement does not.
+  if (TokenIs(tokens, nameAt, "(") || TokenIs(tokens, nameAt, "ON")) nameAt = -1;
+  const int from = FindOutsideParens("FROM", std::max(nameAt, create) + 1, tokens);
+  const int tableAt = NextNonBlankAfter(from, tokens);
+  TVELEntity* table = from < 0 || tableAt < 0 ? nullptr : FindTable(NameOf(tokens[static_cast<std::size_t>(tableAt)]));
+  const std::string shown = ExpandStringRefs(JoinOneLine(tokens, create, static_cast<int>(tokens.size()) - 1));
+  if (table == nullptr) {
+    AddMessage(nullptr, TVELMessageKind::Warning,
+               Fmt("not imported: %s: the model holds no table \"%s\" to keep it with.", shown,
+                   tableAt < 0 ? std::string() : NameOf(tokens[static_cast<std::size_t>(tableAt)])),
+               nullptr);
+    ++objectsAdded_;
+    return true;
+  }
+  // A name without a schema is made in the first schema of the search path
+  // the script set, not in the table's.
+  if (std::string schema, name; nameAt >= 0) {
+    SplitObjectName(ExpandStringRefs(tokens[static_cast<std::size_t>(nameAt)]), schema, name);
+    if (schema.empty() && !searchPathSchema_.empty())
+      tokens[static_cast<std::size_t>(nameAt)] =
+          Model->DatabaseSettings->QuoteDDLName(searchPathSchema_) + "." + tokens[static_cast<std::size_t>(nameAt)];
+  }
+  // The model has no statistics objects: the statement is the table's own,
+  // run after it is made, and follows a rename of the table.
+  tokens[static_cast<std::size_t>(tableAt)] = "%tablename%";
+  const std::string statement = ExpandStringRefs(JoinOneLine(tokens, create, static_cast<int>(tokens.size()) - 1)) + ";";
+  if (table->EndTableScript.find(statement) == std::string::npos)
+    table->EndTableScript += (table->EndTableScript.empty() ? "" : "\r\n") + statement;
+  AddMessage(nullptr, TVELMessageKind::Info,
+             Fmt("Statistics object %s of table \"%s\" kept as a statement of the table's.",
+                 nameAt < 0 ? std::string("without a name") : "\"" + NameOf(tokens[static_cast<std::size_t>(nameAt)]) + "\"",
+                 table->GetName()),
+             nullptr);
+  ++objectsAdded_;
+  return true;
 }

@@ -41,6 +41,29 @@ inline int NonBlankAfter(int index, int count, TTokenView tokens) {
   return index;
 }
 
+// The last non-blank token before index; -1 when there is none.
+inline int NonBlankBefore(int index, TTokenView tokens) {
+  do --index;
+  while (index >= 0 && IsBlankToken(tokens[static_cast<std::size_t>(index)]));
+  return std::max(index, -1);
+}
+
+// The name of the CONSTRAINT name written right before the clause word at
+// clause; -1 when the clause is unnamed. A column may carry several named
+// clauses (CONSTRAINT k REFERENCES p CONSTRAINT c CHECK (...)): each name is
+// the one before its own clause.
+// FOREIGN KEY before REFERENCES belongs to the clause; another clause's
+// CONSTRAINT word is no name.
+inline int ClauseNameAt(TTokenView tokens, int clause) {
+  int name = clause < 0 ? -1 : NonBlankBefore(clause, tokens);
+  if (TokenIs(tokens, clause, "REFERENCES") && TokenIs(tokens, name, "KEY") &&
+      TokenIs(tokens, NonBlankBefore(name, tokens), "FOREIGN"))
+    name = NonBlankBefore(NonBlankBefore(name, tokens), tokens);
+  return name >= 0 && !TokenIs(tokens, name, "CONSTRAINT") && TokenIs(tokens, NonBlankBefore(name, tokens), "CONSTRAINT")
+             ? name
+             : -1;
+}
+
 // The non-blank tokens after the "(" at open up to the next ")", without the
 // commas; none when open is no "(".
 inline TStringList TokensInParens(TTokenView tokens, int open) {

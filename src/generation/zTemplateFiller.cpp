@@ -550,13 +550,17 @@ bool ReadsAs(std::string_view value, std::string_view word) {
 // A column's type as a script writes it. An identity the database numbers
 // always (ep_identitykind ALWAYS) keeps that kind where the target's type
 // says which kind it makes; otherwise it would take the values inserts give.
+// Its sequence's other options (ep_identityoptions) go where the type
+// writes them.
 std::string ScriptDataType(const TVELAttribute& column) {
   const TVELDataType& type = *column.DataType;
   const TSLDatatypes* list = type.GetDataTypes();
-  if (!type.AutoNumber || list == nullptr || !SameText(column.ExtraProps.GetValue("ep_identitykind"), "ALWAYS"))
-    return column.GetScriptDataType();
+  const bool always = SameText(column.ExtraProps.GetValue("ep_identitykind"), "ALWAYS");
+  const std::string options = column.ExtraProps.GetValue("ep_identityoptions");
+  if (!type.AutoNumber || list == nullptr || (!always && options.empty())) return column.GetScriptDataType();
   TTypeValues values = type.GetTypeValues();
-  values.IdentityAlways = true;
+  values.IdentityAlways = always;
+  values.IdentityOptions = options;
   const TVELDomain* domain = column.GetDomain();
   if (domain == nullptr) return list->GetPhysicalDataType(true, type.DataType, values);
   return domain->GetQuotedQualifiedName() + list->GetPhysicalAutoNumber(true, type.DataType, values);
@@ -1055,6 +1059,13 @@ TMarkedText TVELTemplateFiller::ConstraintText(TVELConstraint& constraint, const
   const bool deleteRule = relationship && (!Settings || Settings->RefIntOnDelete.Contains(relationship->DeleteRule));
   const bool updateRule = relationship && (!Settings || Settings->RefIntOnUpdate.Contains(relationship->UpdateRule));
   ReplaceIn(t, "%deleterule%", deleteRule ? DeleteRuleText(relationship->DeleteRule) : "");
+  // ON DELETE SET NULL (c) / SET DEFAULT (c) touches only the columns named,
+  // the others of the key keep their values: without the list the server
+  // would set every column of the key.
+  const bool setsColumns = deleteRule && (relationship->DeleteRule == TVELReferentialAction::SetNull ||
+                                          relationship->DeleteRule == TVELReferentialAction::SetDefault);
+  const std::string deleteColumns = setsColumns ? relationship->ExtraProps.GetValue("ep_deletecolumns") : "";
+  ReplaceIn(t, "%deleterulecolumns%", deleteColumns.empty() ? "" : "(" + deleteColumns + ")");
   ReplaceIn(t, "%updaterule%", updateRule ? UpdateRuleText(relationship->UpdateRule) : "");
   const std::string columns = constraint.GetQuotedColumnList();
   if (constraint.Kind == TVELConstraintKind::PrimaryKey && table != nullptr && &constraint == table->PKConstraint.get() &&
@@ -1153,6 +1164,13 @@ std::string TVELTemplateFiller::FillDomain(TVELDomain& domain, std::string_view 
   t = DataTypeText(*domain.DataType, t);
   ReplaceIn(t, "%datatype%", physical);
   ReplaceIn(t, "%defaultvalue%", defaultValue);
+  // The check's own name, and the checks besides it as the import kept them.
+  // (a domain's check is named where the template asks, whatever the
+  // target says of column checks).
+  const std::string checkName = domain.CheckCon->TVELDatabaseObject::GetName();
+  ReplaceIn(t, "%domaincheckname%",
+            !c || checkName.empty() ? std::string() : Settings ? Settings->QuoteDDLName(checkName) : checkName);
+  ReplaceIn(t, "%domainmorechecks%", domain.ExtraProps.GetValue("ep_morechecks"));
   ReplaceIn(t, "%checkconstraint%", check);
   ReplaceIn(t, "%collate%", domain.Collate);
   ReplaceIn(t, "%domainnotnull%", domain.ExtraProps.GetValue("ep_notnull") == "1" ? "NOT NULL" : "");

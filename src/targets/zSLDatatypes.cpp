@@ -43,11 +43,13 @@ enum TPlaceholder {
   phCharacterSet,
   phCollation,
   phGeneration,
+  phIdentityOptions,
 };
 
 constexpr std::string_view kPlaceholders[] = {
     "%ITEMS", "%P", "%L", "%SEGMENTSIZE", "%DTOPT", "%ARRAYOPTIONS", "%SUBTYPE", "%S",
-    "%I", "%UNSIGNED", "%ZEROFILL", "%ALLOWZEROLENGTH", "%EXPRESSION", "%CHARACTERSET", "%COLLATION", "%GENERATION"};
+    "%I", "%UNSIGNED", "%ZEROFILL", "%ALLOWZEROLENGTH", "%EXPRESSION", "%CHARACTERSET", "%COLLATION", "%GENERATION",
+    "%IDENTITYOPTIONS"};
 
 struct TFoundPlaceholder {
   TPlaceholder which;
@@ -98,6 +100,7 @@ bool HasValue(TPlaceholder p, const TTypeValues& v) {
     case phCharacterSet: return !v.CharacterSet.empty();
     case phCollation: return !v.Collation.empty();
     case phGeneration: return true;
+    case phIdentityOptions: return !v.IdentityOptions.empty();
     case phSegmentSize: return !v.SegmentSize.empty();
     case phDTOptions: return !v.DTOptions.empty();
     case phArrayOptions: return !v.ArrayOptions.empty();
@@ -129,6 +132,7 @@ std::string Replacement(TPlaceholder p, const TTypeValues& v) {
     case phCharacterSet: return "CHARACTER SET " + v.CharacterSet;
     case phCollation: return "COLLATE " + v.Collation;
     case phGeneration: return v.IdentityAlways ? "ALWAYS" : "BY DEFAULT";
+    case phIdentityOptions: return v.IdentityOptions.empty() ? std::string() : " " + v.IdentityOptions;
   }
   return {};
 }

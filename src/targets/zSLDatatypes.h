@@ -115,12 +115,15 @@ struct TTypeValues {
   // An identity the database numbers always, refusing a value an insert
   // gives; an identity is otherwise numbered by default.
   bool IdentityAlways = false;
+  // The identity's sequence options besides its start and increment
+  // (MINVALUE 10 CACHE 20 CYCLE, SEQUENCE NAME s), as the script wrote them.
+  std::string IdentityOptions;
 };
 
 // Fills a template: "%L", "%P", "%S", "%I", "%ITEMS", "%UNSIGNED", "%ZEROFILL",
 // "%ALLOWZEROLENGTH", "%EXPRESSION", "%CHARACTERSET", "%COLLATION", "%SUBTYPE",
 // "%SEGMENTSIZE", "%DTOPT", "%ARRAYOPTIONS", "%GENERATION" (ALWAYS or BY
-// DEFAULT, any case) are replaced; "[...]" is an
+// DEFAULT, any case), "%IDENTITYOPTIONS" (with a blank before them) are replaced; "[...]" is an
 // optional segment that stays, without its brackets, only when a placeholder in
 // it (written in upper case) has a value; "~[" and "~]" print as brackets.
 // "%?NAME" prints nothing and makes its segment print as "%NAME" would: words

@@ -117,7 +117,8 @@ TEST_F(SqlImport, ColumnClauses) {
   const Case cases[] = {
       {"a INT NOT NULL", true, ""},
       {"a INT NOT  NULL", false, ""},  // two blanks: no NOT two places before NULL
-      {"a INT DEFAULT NULL NOT NULL", false, ""},
+      // The NOT NULL after the default's NULL is the column's.
+      {"a INT DEFAULT NULL NOT NULL", true, ""},
       {"a INT DEFAULT 0 NOT NULL", true, "0"},
       {"a INT DEFAULT 0 PRIMARY KEY", false, "0"},
       {"a INT DEFAULT", false, "''"},

@@ -290,7 +290,7 @@ std::set<std::string> PlaceholdersOf(TFill fill) {
     case TFill::Constraint:
       set = {"%oldconstraintname%", "%constraint%",    "%parentcolumns%", "%writtenparentcolumns%", "%deleterule%",  "%updaterule%",
              "%constraintcolumn%",  "%constraintcolumns%", "%constraintoptions%", "%constraintnullsoption%",
-             "%constraintmatchoption%",
+             "%constraintmatchoption%", "%deleterulecolumns%",
              "%defaultvalue%",
              "%pkclustering%",      "%notnull%",       "%columndatatype%", "%childcolumns%", "%terminator%"};
       AddAll(set, NameForms("", "constraint"));
@@ -304,7 +304,7 @@ std::set<std::string> PlaceholdersOf(TFill fill) {
              "%mssqldefault%",    "%mssqldropdefault%",    "%mssqlbindrule%",  "%mssqlunbindrule%",
              "%mssqlbindefault%", "%mssqlunbindefault%",   "%mssqladdtype%",   "%mssqldroptype%",
              "%datatype%",        "%defaultvalue%",        "%checkconstraint%", "%collate%", "%domainnotnull%",
-             "%terminator%"};
+             "%domaincheckname%", "%domainmorechecks%",    "%terminator%"};
       AddAll(set, NameForms("", "domain"));
       AddAll(set, NameForms("old", "domain"));
       AddAll(set, DataTypePlaceholders());

@@ -219,8 +219,11 @@ std::vector<std::string> PgStatements() {
       "CASE WHEN t.typtype = 'd' AND t.typcollation <> 0 AND t.typcollation <> "
       "(SELECT b.typcollation FROM pg_type b WHERE b.oid = t.typbasetype) THEN 'collate ' || "
       "(SELECT quote_ident(co.collname) FROM pg_collation co WHERE co.oid = t.typcollation) END, "
-      "(SELECT 'checks ' || string_agg(pg_get_constraintdef(k.oid), ', ' ORDER BY pg_get_constraintdef(k.oid)) "
-      "FROM pg_constraint k WHERE k.contypid = t.oid), "
+      // each check with its name, unless the server chose it (<domain>_check, numbered)
+      "(SELECT 'checks ' || string_agg(d.def, ', ' ORDER BY d.def) FROM (SELECT CASE WHEN left(k.conname, "
+      "length(t.typname) + 6) = t.typname || '_check' AND substr(k.conname, length(t.typname) + 7) ~ '^[0-9]*$' "
+      "THEN '' ELSE 'CONSTRAINT ' || quote_ident(k.conname) || ' ' END || pg_get_constraintdef(k.oid) AS def "
+      "FROM pg_constraint k WHERE k.contypid = t.oid) d), "
       "(SELECT 'labels ' || string_agg(quote_literal(e.enumlabel), ', ' ORDER BY e.enumsortorder) "
       "FROM pg_enum e WHERE e.enumtypid = t.oid), "
       "(SELECT 'subtype ' || format_type(r.rngsubtype, NULL) FROM pg_range r WHERE r.rngtypid = t.oid), " +
@@ -230,6 +233,13 @@ std::vector<std::string> PgStatements() {
           "AND (t.typtype IN ('d', 'e', 'r') "
           "OR (t.typtype = 'c' AND (SELECT rc.relkind FROM pg_class rc WHERE rc.oid = t.typrelid) = 'c') "
           "OR (t.typtype = 'b' AND t.typcategory <> 'A'))",
+      // extended statistics, by name: the server names a copy's (LIKE ... INCLUDING STATISTICS)
+      "SELECT format('statistics %I.%I', n.nspname, s.stxname), concat_ws(' ; ', pg_get_statisticsobjdef(s.oid), "
+      "'target ' || nullif(s.stxstattarget, -1), " +
+          PgComment("s.oid", "pg_statistic_ext") +
+          ") FROM pg_statistic_ext s JOIN pg_class c ON c.oid = s.stxrelid "
+          "JOIN pg_namespace n ON n.oid = s.stxnamespace WHERE " +
+          kPgRelationFilter,
       // row-level security
       "SELECT format('policy %I.%I.%I', n.nspname, c.relname, p.polname), "
       "concat_ws(' ; ', 'for ' || p.polcmd::text, CASE WHEN p.polpermissive THEN 'permissive' ELSE 'restrictive' END, "

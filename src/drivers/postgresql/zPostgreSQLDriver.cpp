@@ -23,6 +23,7 @@
 #include "model/zTrigger.h"
 #include "model/zView.h"
 #include "sqltext/zSQLTextUtils.h"
+#include "targets/zDDLUtils.h"
 #include "targets/zDatabaseSettings.h"
 #include "targets/zNameLength.h"
 #include "utils/zCaseFold.h"
@@ -733,6 +734,10 @@ bool TPostgreSQLRestructure::CreateTable(TVELEntity& table) {
   if (!TDBRestructure::CreateTable(table)) return false;
   const TVELDatabaseSettings* target = GetDatabaseSettings();
   if (target == nullptr) return true;
+  // The key and the checks the table's statement wrote stand now.
+  for (TVELConstraint* constraint : table.GetAllConstraints())
+    if (constraint->Kind != TVELConstraintKind::ForeignKey && constraint->GenerationState == 2)
+      CommentOnConstraint(*constraint);
   for (TVELAttribute* column : table.Attributes) {
     const auto* sequence = dynamic_cast<const TVELSequence*>(column->GetSequence());
     if (sequence == nullptr || sequence->ExtraProps.GetValue("ep_ownedby") != "1") continue;
@@ -747,10 +752,50 @@ bool TPostgreSQLRestructure::CreateIndex(TVELIndex& index) {
   if (!TDBRestructure::CreateIndex(index)) return false;
   const TVELDatabaseSettings* target = GetDatabaseSettings();
   const auto* table = dynamic_cast<const TVELEntity*>(index.Owner);
-  if (target == nullptr || table == nullptr || index.ExtraProps.GetValue("ep_clustered") != "1") return true;
+  if (target == nullptr || table == nullptr) return true;
+  if (!IsBlankText(index.Comment)) {
+    // An index lives in its table's schema.
+    const std::string schema = IsBlankText(table->Schema) ? std::string() : target->QuoteDDLName(table->Schema) + ".";
+    ExecuteStatement("COMMENT ON INDEX " + schema + index.GetQuotedName() + " IS " +
+                         QuoteSQLLiteral(*target, TrimView(index.Comment), true) + target->TERMINATOR,
+                     &index);
+  }
+  if (index.ExtraProps.GetValue("ep_clustered") != "1") return true;
   return ExecuteStatement("ALTER TABLE " + table->GetQuotedQualifiedName() + " CLUSTER ON " + index.GetQuotedName() +
                               target->TERMINATOR,
                           &index);
+}
+
+void TPostgreSQLRestructure::CommentOnConstraint(TVELConstraint& constraint) {
+  const TVELDatabaseSettings* target = GetDatabaseSettings();
+  const TVELEntity* table = constraint.GetEntity();
+  if (target == nullptr || table == nullptr || IsBlankText(constraint.Comment)) return;
+  std::string name = constraint.GetName();
+  // A column's check is written without a name: the server's is the one.
+  if (name.empty() && constraint.Kind == TVELConstraintKind::Check)
+    name = ServerCheckName(table->GetName(), SoleColumnRead(*table, constraint.Value));
+  if (name.empty()) return;
+  ExecuteStatement("COMMENT ON CONSTRAINT " + target->QuoteDDLName(name) + " ON " + table->GetQuotedQualifiedName() +
+                       " IS " + QuoteSQLLiteral(*target, TrimView(constraint.Comment), true) + target->TERMINATOR,
+                   &constraint);
+}
+
+bool TPostgreSQLRestructure::Commented(bool made, TVELConstraint& constraint) {
+  if (made) CommentOnConstraint(constraint);
+  return made;
+}
+
+bool TPostgreSQLRestructure::AddPKConstraint(TVELConstraint& constraint) {
+  return Commented(TDBRestructure::AddPKConstraint(constraint), constraint);
+}
+bool TPostgreSQLRestructure::AddFKConstraint(TVELConstraint& constraint) {
+  return Commented(TDBRestructure::AddFKConstraint(constraint), constraint);
+}
+bool TPostgreSQLRestructure::AddUniqueConstraint(TVELConstraint& constraint) {
+  return Commented(TDBRestructure::AddUniqueConstraint(constraint), constraint);
+}
+bool TPostgreSQLRestructure::AddCheckConstraint(TVELConstraint& constraint) {
+  return Commented(TDBRestructure::AddCheckConstraint(constraint), constraint);
 }
 
 bool TPostgreSQLRestructure::CreateView(TVELView& view) {

@@ -109,8 +109,14 @@ public:
   // the column.
   bool CreateTable(TVELEntity& table) override;
   // An index the table is clustered on (ep_clustered) is named so after it
-  // is made.
+  // is made, and its comment set.
   bool CreateIndex(TVELIndex& index) override;
+  // A key's or check's comment (COMMENT ON CONSTRAINT) follows it, also
+  // one the table's statement wrote.
+  bool AddPKConstraint(TVELConstraint& constraint) override;
+  bool AddFKConstraint(TVELConstraint& constraint) override;
+  bool AddUniqueConstraint(TVELConstraint& constraint) override;
+  bool AddCheckConstraint(TVELConstraint& constraint) override;
   // A check written without a name gets one from the server (see
   // ServerCheckName). On the alter road it is dropped by that name, so a
   // changed or removed check reaches the table; a table that is dropped or
@@ -131,6 +137,11 @@ public:
   bool MoveTableToSchema(TVELEntity& table, TVELEntity& oldTable) override;
 
 private:
+  // COMMENT ON CONSTRAINT for a constraint with a comment, by its name or
+  // the one the server gives it.
+  void CommentOnConstraint(TVELConstraint& constraint);
+  // made, after the constraint's comment where it was made.
+  bool Commented(bool made, TVELConstraint& constraint);
   // `make` run with `path` as the search path, reset after it; `make` alone
   // where the path is empty.
   template <class TMake>
