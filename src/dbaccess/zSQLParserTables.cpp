@@ -335,6 +335,8 @@ bool DropsColumnDefault(TTokenView clause) {
   if (TokenIs(clause, at, "COLUMN")) at = NextNonBlankAfter(at, clause);
   const int verb = NextNonBlankAfter(at, clause);
   return TokenIs(clause, verb, "DROP") && TokenIs(clause, NextNonBlankAfter(verb, clause), "DEFAULT");
+}
+
 // The sequence options of an identity between from and to (both included)
 // that the column's type does not hold (START and INCREMENT are its seed and
 // increment; RESTART changes no definition), each under its own key, in the
