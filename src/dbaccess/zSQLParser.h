@@ -189,6 +189,19 @@ public:
   // as one routine whose code makes the package, then its body.
   void KeepPackage(TTokenView tokens);
 
+  // What a reader applied to the model of the statement being parsed (or
+  // named in a line of its own): the tokens of the range, which must be a
+  // stretch of the statement's own token list (a copy marks nothing). At the
+  // statement's end the words no reader marked are named in one Warning, so
+  // a clause nobody taught the import is named too.
+  void MarkApplied(TTokenView range);
+  // The whole statement, for readers that keep it as it is written (the code
+  // of a view or routine) or apply it before it is cut into tokens.
+  void MarkStatementApplied() { statementApplied_ = true; }
+  // One Warning naming a statement that nothing read:
+  // "<kind> <name>: not kept: the whole statement".
+  void NameUnreadStatement(const std::string& text);
+
   void AddMessage(TVELObject* sender, TVELMessageKind kind, const std::string& text, TVELNamedObject* object);
   void DoObjectAdded(TVELNamedObject* object);
   // The references put back, once, left to right. On targets whose id holds
@@ -223,7 +236,16 @@ private:
   // The tokens of the statement being parsed; one list serves them all, so
   // its room is not made again for every statement.
   TStringList statementTokens_;
+  // Per token of statementTokens_, whether a reader applied it (MarkApplied).
+  std::vector<char> appliedTokens_;
+  bool anyApplied_ = false;
+  bool statementApplied_ = false;
+  // After a statement: the Warning naming the words that no reader applied,
+  // when some were applied; false when none were (the caller decides).
+  bool NameUnappliedWords();
+  int namedLines_ = 0;  // Warning and Error lines of the run
   std::map<std::string, int> skipped_;  // statement kind -> statements skipped
+  std::map<std::string, int> leftOut_;  // statement kind -> statements the import's options leave out
   int skippedCount_ = 0;
   // Whether the target's server keeps the blanks that end lines of code,
   // so that the import's fix-ups leave them.

@@ -146,6 +146,7 @@ void TVELSQLParser::ParseCreateDomain(TTokenView tokens) {
       break;
     }
   }
+  MarkApplied(tokens);
 }
 
 void TVELSQLParser::ParseAlterDomain(TTokenView tokens) {
@@ -163,6 +164,7 @@ void TVELSQLParser::ParseAlterDomain(TTokenView tokens) {
     return;
   }
   ParseCheckConstraint(nullptr, nullptr, tokens.subspan(static_cast<std::size_t>(nameAt + 1)), domain);
+  MarkApplied(tokens);
   ++objectsAdded_;
 }
 
@@ -206,6 +208,7 @@ void TVELSQLParser::ParseAddType(TTokenView tokens) {
   auto* domain = Model->AddObject<TVELDomain>(true);
   domain->SetName(typeName);
   DoObjectAdded(domain);
+  MarkApplied(tokens);
   if (physicalType.empty()) return;
   TStringList typeTokens;
   SplitTokens(physicalType, typeTokens);
@@ -229,6 +232,10 @@ void TVELSQLParser::ParseNamedText(std::string_view word, TTokenView tokens, TVE
   std::string text;
   for (int i = from; from >= 0 && i < static_cast<int>(tokens.size()); ++i) text += tokens[i];
   list.SetValue(ExpandStringRefs(tokens[nameAt]), ExpandStringRefs(text));
+  // What the bindings give domains and columns; PostgreSQL's rule (AS ON
+  // event TO table DO ...) and a DEFAULT of another statement are no such
+  // text and stay named.
+  if (CreatedKind(tokens) == word && !TokenIs(tokens, TokenAfterWord("AS", nameAt, tokens), "ON")) MarkApplied(tokens);
 }
 
 void TVELSQLParser::ParseCreateRule(TTokenView tokens) { ParseNamedText("RULE", tokens, Rules); }
@@ -249,6 +256,7 @@ void TVELSQLParser::ParseBind(std::string_view procedureWord, TTokenView tokens,
   if (TVELDomain* domain = Model->FindDomain(target)) {
     if (rule) domain->SetCheckConstraint(text);
     else domain->SetDefaultValue(text);
+    MarkApplied(tokens);
     return;
   }
   const std::size_t dot = target.rfind('.');
@@ -259,6 +267,7 @@ void TVELSQLParser::ParseBind(std::string_view procedureWord, TTokenView tokens,
   if (attribute == nullptr) return;
   if (rule) attribute->SetCheckConstraint(text);
   else attribute->SetDefaultValue(text);
+  MarkApplied(tokens);
 }
 
 void TVELSQLParser::ParseBindRule(TTokenView tokens) { ParseBind("SP_BINDRULE", tokens, true); }
@@ -288,18 +297,16 @@ void TVELSQLParser::ParseSchemaComment(TTokenView tokens, int nameAt) {
   const TVELDatabaseSettings* settings = Model->DatabaseSettings.get();
   std::string schema, name;
   if (nameAt >= 0) SplitObjectName(tokens[nameAt], schema, name);
+  // Where it cannot be kept so, the statement is named as not kept.
   if (name.empty() || settings == nullptr || !settings->enableschemas || !settings->enableprocedures ||
-      OptionOff("RevEngProcedures")) {
-    AddMessage(nullptr, TVELMessageKind::Info,
-               Fmt("skipped: COMMENT ON SCHEMA %s (not modelled).", nameAt >= 0 ? ExpandStringRefs(tokens[nameAt]) : ""),
-               nullptr);
+      OptionOff("RevEngProcedures"))
     return;
-  }
   TVELProcedure* routine = KeepSchemaComment(*Model, name, JoinExpanded(tokens, FindToken("COMMENT", 0, tokens)));
   AddMessage(nullptr, TVELMessageKind::Info,
              Fmt("The comment of schema \"%s\" is kept as routine \"%s\", whose code sets it.", name,
                  routine->GetName()),
              nullptr);
+  MarkApplied(tokens);
 }
 
 void TVELSQLParser::ParseCommentOn(TTokenView tokens) {
@@ -309,8 +316,12 @@ void TVELSQLParser::ParseCommentOn(TTokenView tokens) {
   const std::string objectName = NameOf(TokenAt(tokens, IndexAfterToken(word, 0, tokens)));
   const std::string comment = NameOf(TokenAt(tokens, IndexAfterToken("IS", 0, tokens)));
 
+  // A comment the model finds no object for is named as not kept.
   if (word == "TABLE") {
-    if (TVELEntity* entity = Model->FindEntity(objectName)) entity->Comment = comment;
+    if (TVELEntity* entity = Model->FindEntity(objectName)) {
+      entity->Comment = comment;
+      MarkApplied(tokens);
+    }
     return;
   }
   if (word == "SCHEMA") {
@@ -335,8 +346,10 @@ void TVELSQLParser::ParseCommentOn(TTokenView tokens) {
       ++i;
     }
     if (lastDot != std::string::npos) column = UnquoteIdentifier(FoldBareName(written.substr(lastDot + 1)));
-    if (TVELNamedObject* attribute = entity->Attributes.FindByName(column))
+    if (TVELNamedObject* attribute = entity->Attributes.FindByName(column)) {
       static_cast<TVELAttribute*>(attribute)->Comment = comment;
+      MarkApplied(tokens);
+    }
     return;
   }
 
@@ -362,6 +375,7 @@ void TVELSQLParser::ParseCommentOn(TTokenView tokens) {
       if (!ofKind || !SameText(dbObject->GetName(), name) || (!schema.empty() && !SameText(dbObject->Schema, schema)))
         continue;
       dbObject->Comment = comment;
+      MarkApplied(tokens);
       return;
     }
     AddMessage(nullptr, TVELMessageKind::Warning,
@@ -369,11 +383,7 @@ void TVELSQLParser::ParseCommentOn(TTokenView tokens) {
                nullptr);
     return;
   }
-  if (FindToken("(", 0, tokens) < 0) {
-    AddMessage(nullptr, TVELMessageKind::Info,
-               Fmt("skipped: COMMENT ON %s %s (not modelled).", word, ExpandStringRefs(TokenAt(tokens, nameAt))), nullptr);
-    return;
-  }
+  if (FindToken("(", 0, tokens) < 0) return;
 
   // COMMENT ON table (column IS text, ...), the table by its bare name.
   std::string schema, name;
@@ -389,6 +399,7 @@ void TVELSQLParser::ParseCommentOn(TTokenView tokens) {
     if (TVELNamedObject* attribute = entity->Attributes.FindByName(NameOf(item.front())))
       static_cast<TVELAttribute*>(attribute)->Comment = NameOf(item[is]);
   }
+  MarkApplied(tokens);
 }
 
 void TVELSQLParser::ParseExtendedProperty(const std::string& text) {
@@ -431,8 +442,10 @@ void TVELSQLParser::ParseExtendedProperty(const std::string& text) {
     if (entity == nullptr) return;
     if (column.empty()) {
       entity->Comment = comment;
+      MarkStatementApplied();
     } else if (TVELNamedObject* attribute = entity->Attributes.FindByName(column)) {
       static_cast<TVELAttribute*>(attribute)->Comment = comment;
+      MarkStatementApplied();
     }
   } catch (const std::exception&) {
     // A call the form does not fit changes nothing.
