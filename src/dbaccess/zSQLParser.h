@@ -1,9 +1,11 @@
 #pragma once
 // The import of an SQL script into a model. The parser knows no SQL grammar:
 // it cuts each statement into a token list (sqltext/zSQLTextUtils) and reads
-// the tokens at fixed places beside the keywords it looks for; whatever it
-// does not recognise is skipped without a message. Those keyword rules are
-// the import's grammar, so changing one changes which scripts import.
+// the tokens at fixed places beside the keywords it looks for. Those keyword
+// rules are the import's grammar, so changing one changes which scripts
+// import. Each reader marks the tokens it applies (MarkApplied); what no
+// reader applied is named in a Warning at the statement's end, so a form no
+// rule knows is never passed over without a word.
 //
 // Literals of the script stand in statement texts as "%s" n "%" references
 // into StringsTable until a parser takes a name or value out of a token
@@ -88,9 +90,11 @@ public:
   // table, view or sequence in s unless it names a schema. False for any
   // other statement and for a schema without elements.
   bool SplitSchemaElements(const std::string& text, TStringList& elements) const;
-  // A statement of a kind the import does not model (grants, SET, data
-  // statements, client commands, extensions, event triggers, OWNER TO ...)
-  // is counted by kind, and the run ends with one Information line per kind.
+  // A statement of a kind a model holds nothing of by design (grants, SET,
+  // data statements, transactions, client commands, OWNER TO ...) is counted
+  // by kind, and the run ends with one Information line per kind; one of a
+  // DDL kind the model has no place for (extensions, events, operators ...)
+  // is named in a Warning.
   bool SkipUnmodelled(const std::string& text);
   // DDL in the literals of EXECUTE IMMEDIATE or sp_executesql is not run:
   // one Warning per such literal names the statement kind.

@@ -1258,13 +1258,15 @@ void TVELSQLParser::ParseAlterTable(TTokenView tokens) {
   const bool onlyDrops = std::all_of(clauses.begin(), clauses.end(), [](TTokenView clause) {
     return TokenIs(clause, NextNonBlankAfter(-1, clause), "DROP");
   });
-  // A change of owner is a right, and DISABLE or ENABLE KEYS a load's
-  // pause of its indexes: a model keeps none of them.
+  // A change of owner is a right, DISABLE or ENABLE KEYS a load's pause of
+  // its indexes, and CHECK CONSTRAINT turns on a constraint, which is on
+  // unless told otherwise: a model keeps none of them.
   for (TTokenView clause : clauses) {
     const int first = NextNonBlankAfter(-1, clause);
+    const int second = NextNonBlankAfter(first, clause);
     if (TokenIs(clause, first, "OWNER") ||
-        ((TokenIs(clause, first, "DISABLE") || TokenIs(clause, first, "ENABLE")) &&
-         TokenIs(clause, NextNonBlankAfter(first, clause), "KEYS")))
+        ((TokenIs(clause, first, "DISABLE") || TokenIs(clause, first, "ENABLE")) && TokenIs(clause, second, "KEYS")) ||
+        (TokenIs(clause, first, "CHECK") && TokenIs(clause, second, "CONSTRAINT")))
       applied(clause);
   }
   if (onlyDrops && FindTable(name) == nullptr) {

@@ -85,6 +85,15 @@ INSTANTIATE_TEST_SUITE_P(
         TUnkeptCase{"pg_table_element", "postgresql9",
                     "CREATE TABLE u (id int, CONSTRAINT odd FROBNICATED (id), PRIMARY KEY (id));\n",
                     {"CREATE TABLE u: not kept: CONSTRAINT odd FROBNICATED (id)"}},
+        // SQL Server's scripts turn each foreign key on again after adding it.
+        TUnkeptCase{"sqlserver_checked_constraints", "mssqlserver2016",
+                    "CREATE TABLE p (id int NOT NULL PRIMARY KEY)\nGO\n"
+                    "CREATE TABLE c (id int NOT NULL PRIMARY KEY, p_id int NULL)\nGO\n"
+                    "ALTER TABLE [dbo].[c] WITH CHECK ADD CONSTRAINT [fk_c_p] FOREIGN KEY ([p_id]) REFERENCES "
+                    "[dbo].[p] ([id])\nGO\n"
+                    "ALTER TABLE [dbo].[c] CHECK CONSTRAINT [fk_c_p]\nGO\n"
+                    "ALTER TABLE [dbo].[c] NOCHECK CONSTRAINT [fk_c_p]\nGO\n",
+                    {"ALTER TABLE [dbo].[c]: not kept: NOCHECK CONSTRAINT [fk_c_p]"}},
         TUnkeptCase{"mysql_read_whole_and_quiet", "mysql8",
                     "SET NAMES utf8mb4;\nLOCK TABLES t WRITE;\nUSE shop;\n" + kMyTable +
                         "INSERT INTO t VALUES (1, 2, 'x');\nUNLOCK TABLES;\nALTER TABLE t DISABLE KEYS;\n"
