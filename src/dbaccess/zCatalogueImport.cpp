@@ -150,6 +150,28 @@ std::unique_ptr<TDBQuery> TDBConnection::OpenTableCatalogue(TRevEngQueryKind, co
   return OpenCatalogue(PrepareTableSQL(statement, entity));
 }
 
+void TDBConnection::NameUnreadKinds() {
+  const std::string statement = UnreadKindsStatement();
+  if (statement.empty()) return;
+  try {
+    const std::unique_ptr<TDBQuery> query = OpenCatalogue(statement);
+    if (query->Fields().size() < 3) return;
+    for (; !query->Eof(); query->Next()) {
+      const std::string kind = CapitalizeFirst(query->FieldAsString(query->Fields()[0].get()));
+      const std::string count = TrimmedText(query->FieldAsString(query->Fields()[1].get()));
+      const std::string names = query->FieldAsString(query->Fields()[2].get());
+      if (count.empty() || count == "0") continue;
+      const bool more = static_cast<std::size_t>(CountOccurrences(names, ", ") + 1) < std::stoul(count);
+      Log(TVELMessageKind::Warning, nullptr,
+          Fmt("%s not imported: %s (%s%s); the import does not read them.", kind, count, names, more ? ", …" : ""));
+    }
+  } catch (const std::exception& e) {
+    // The objects themselves were read: what goes unnamed is said so.
+    Log(TVELMessageKind::Warning, nullptr,
+        std::string("The kinds of object the import does not read could not be counted: ") + e.what());
+  }
+}
+
 void TDBConnection::LogImportError(const std::string& text, const std::exception& error) {
   if (importAborted_) throw;
   importAborted_ = !ContinueOnError;
@@ -199,6 +221,7 @@ bool TDBConnection::ReverseEngineer(TVELDataDictionary* model) {
   if (ImportOptionOn("RevEngProcedures")) RevEngProcedures(model);
   if (ImportOptionOn("RevEngViews")) RevEngViews(model);
   if (ImportOptionOn("RevEngRelationships")) RevEngRelationships(model);
+  NameUnreadKinds();
   AfterReverseEngineer();
   // Only now: the readers find tables and columns by the catalogue's text.
   if (CatalogueGivesNamesAsText()) StoreCatalogueNames(*model, firstObject);

@@ -107,6 +107,11 @@ public:
   virtual void BeforeReverseEngineer() {}
   // After the last reader, before the fix-ups.
   virtual void AfterReverseEngineer() {}
+  // One statement over the catalogue whose rows are the kinds of object the
+  // import reads nothing of, each as its name (plural), how many the
+  // database holds and the first few names joined by ", "; a kind may give a
+  // row of none. Empty where the driver knows of none to name.
+  virtual std::string UnreadKindsStatement() { return {}; }
   // Whether the catalogue gives names as their own text (never quoted as a
   // script writes them): the import brings them to the model's form at its
   // end (StoreCatalogueNames).
@@ -265,6 +270,9 @@ protected:
   // When the log stops at the first error, the first one goes out of the
   // import unchanged instead of being logged again at every outer level.
   void LogImportError(const std::string& text, const std::exception& error);
+  // One Warning per kind UnreadKindsStatement gives a row of: a database's
+  // objects the import does not read are named, never passed over.
+  void NameUnreadKinds();
 
 private:
   using TOwnedRestructure = std::unique_ptr<TDBRestructure, void (*)(TDBRestructure*)>;

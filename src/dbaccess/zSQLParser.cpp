@@ -168,6 +168,38 @@ bool IsGrantOrRevoke(TTokenView tokens) {
   return IsFirstToken("GRANT", tokens) || IsFirstToken("REVOKE", tokens);
 }
 
+// The words that name what a statement makes or changes, for the label of
+// the lines naming what it lost; a word of no list still ends in a label
+// (its first two words), so this list only makes labels read better.
+bool IsObjectKindWord(std::string_view word) {
+  static constexpr std::string_view kKinds[] = {
+      "TABLE",     "VIEW",      "INDEX",     "SEQUENCE",  "FUNCTION",  "PROCEDURE",   "TRIGGER",    "TYPE",
+      "DOMAIN",    "SCHEMA",    "STATISTICS", "EXTENSION", "EVENT",    "OPERATOR",    "COLLATION",  "POLICY",
+      "RULE",      "PUBLICATION", "SUBSCRIPTION", "SERVER", "CAST",    "AGGREGATE",   "CONVERSION", "LANGUAGE",
+      "ROLE",      "USER",      "DATABASE",  "CONSTRAINT", "COLUMN",   "TABLESPACE",  "PACKAGE",    "SYNONYM",
+      "GENERATOR", "EXCEPTION", "MAPPING",   "METHOD",    "PRIVILEGES", "CATALOG",    "STOPLIST",   "CONFIGURATION",
+      "DICTIONARY", "PARSER",   "TEMPLATE",  "TRANSFORM", "WRAPPER",   "ROUTINE",     "LOGIN",      "DEFAULT"};
+  for (std::string_view kind : kKinds)
+    if (IsKeyword(word, kind)) return true;
+  return false;
+}
+
+// Punctuation alone carries nothing a reader could have kept.
+bool IsPunctuationToken(std::string_view token) {
+  return IsBlankToken(token) || token == "," || token == "(" || token == ")" || token == ";";
+}
+
+// At most this many characters of each stretch of words a Warning names,
+// and of all of them: the line names the loss, the script holds the rest.
+constexpr std::size_t kNamedStretchChars = 100;
+constexpr std::size_t kNamedWordsChars = 240;
+
+std::string ShortenedWords(std::string text, std::size_t maxChars) {
+  const std::string_view head = Utf8HeadChars(text, maxChars);
+  if (head.size() == text.size()) return text;
+  return std::string(TrimView(head)) + " …";
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- free routines
@@ -257,6 +289,7 @@ std::string CreatedKind(TTokenView tokens) {
 void TVELSQLParser::AddMessage(TVELObject* sender, TVELMessageKind kind, const std::string& text,
                                TVELNamedObject* object) {
   if (OnMessage) OnMessage(sender, kind, text, object);
+  if (kind == TVELMessageKind::Warning || kind == TVELMessageKind::Error) ++namedLines_;
   std::string line;
   if (kind == TVELMessageKind::Error) line = MessageKindName(kind) + " : ";
   if (auto* dbObject = dynamic_cast<TVELDatabaseObject*>(object)) {
@@ -269,6 +302,124 @@ void TVELSQLParser::AddMessage(TVELObject* sender, TVELMessageKind kind, const s
   const bool multiLine = std::any_of(line.begin(), line.end(), [](char c) { return c == '\r' || c == '\n'; });
   Messages.push_back(std::move(line));
   if (multiLine) Messages.emplace_back();
+}
+
+namespace {
+
+// "<kind> <name>": the statement's first word (with the ON of COMMENT ON),
+// the words of the object's kind, and the name written after them; end is
+// the index of the label's last token.
+std::string StatementLabel(TTokenView tokens, const TVELSQLParser& parser, int& end) {
+  std::vector<int> words;
+  for (int at = NextNonBlankAfter(-1, tokens); at >= 0 && words.size() < 8; at = NextNonBlankAfter(at, tokens))
+    words.push_back(at);
+  end = -1;
+  if (words.empty()) return {};
+  std::string label = UpperCase(tokens[words[0]]);
+  end = words[0];
+  std::size_t next = 1;
+  if (next < words.size() && TokenIs(tokens, words[next], "ON")) label += " ON", ++next;
+  std::size_t kind = next;
+  while (kind < words.size() && kind < next + 4 && !IsObjectKindWord(tokens[words[kind]])) ++kind;
+  if (kind < words.size() && kind < next + 4) {
+    // The words that qualify the kind (MATERIALIZED VIEW, TEXT SEARCH
+    // CONFIGURATION, EXTERNAL FUNCTION), not a definer or OR REPLACE.
+    std::size_t from = kind;
+    while (from > next && [&] {
+      const std::string word = UpperCase(tokens[words[from - 1]]);
+      return word == "MATERIALIZED" || word == "FOREIGN" || word == "TEXT" || word == "SEARCH" ||
+             word == "ACCESS" || word == "UNIQUE" || word == "FULLTEXT" || word == "EXTERNAL";
+    }())
+      --from;
+    for (std::size_t w = from; w <= kind; ++w) label += " " + UpperCase(tokens[words[w]]);
+    next = kind + 1;
+    while (next < words.size() && IsObjectKindWord(tokens[words[next]]) &&
+           !TokenIs(tokens, words[next], "DEFAULT"))
+      label += " " + UpperCase(tokens[words[next++]]);
+    for (std::string_view skipped : {"IF", "NOT", "EXISTS", "ONLY", "BODY", "CONCURRENTLY"})
+      if (next < words.size() && TokenIs(tokens, words[next], skipped)) ++next;
+    for (std::string_view skipped : {"NOT", "EXISTS"})
+      if (next < words.size() && TokenIs(tokens, words[next], skipped)) ++next;
+  }
+  if (next < words.size() && tokens[words[next]] != "(") {
+    std::string name = parser.ExpandStringRefs(tokens[words[next]]);
+    if (const std::size_t paren = name.find('('); paren != std::string::npos && paren > 0) name.resize(paren);
+    label += " " + ShortenedWords(std::move(name), kNamedStretchChars);
+    end = words[next];
+  } else if (next > 0) {
+    end = words[next - 1];
+  }
+  return label;
+}
+
+}  // namespace
+
+void TVELSQLParser::MarkApplied(TTokenView range) {
+  if (range.empty() || statementTokens_.empty()) return;
+  const std::less<const std::string*> before;
+  const std::string* first = statementTokens_.data();
+  const std::string* end = first + statementTokens_.size();
+  if (before(range.data(), first) || !before(range.data(), end)) return;
+  const auto from = static_cast<std::size_t>(range.data() - first);
+  const std::size_t to = std::min(from + range.size(), statementTokens_.size());
+  // A reader may have cut tokens out (ReadGlobalTemporary): the marks follow
+  // the list as it is now.
+  if (appliedTokens_.size() < statementTokens_.size()) appliedTokens_.resize(statementTokens_.size(), 0);
+  std::fill(appliedTokens_.begin() + static_cast<std::ptrdiff_t>(from),
+            appliedTokens_.begin() + static_cast<std::ptrdiff_t>(to), 1);
+  anyApplied_ = true;
+}
+
+bool TVELSQLParser::NameUnappliedWords() {
+  if (!anyApplied_ || statementApplied_) return anyApplied_;
+  const TStringList& tokens = statementTokens_;
+  std::string words;
+  bool cut = false;
+  const int count = static_cast<int>(tokens.size());
+  for (int i = 0; i < count; ++i) {
+    if (i < static_cast<int>(appliedTokens_.size()) && appliedTokens_[static_cast<std::size_t>(i)] != 0) continue;
+    // A stretch of words no reader applied.
+    int last = i;
+    bool meaningful = false;
+    while (last + 1 < count && (last + 1 >= static_cast<int>(appliedTokens_.size()) ||
+                                appliedTokens_[static_cast<std::size_t>(last + 1)] == 0))
+      ++last;
+    for (int t = i; t <= last && !meaningful; ++t) meaningful = !IsPunctuationToken(tokens[static_cast<std::size_t>(t)]);
+    if (meaningful) {
+      int from = i, to = last;
+      while (from < to && IsPunctuationToken(tokens[static_cast<std::size_t>(from)]) && tokens[from] != "(") ++from;
+      while (to > from && IsPunctuationToken(tokens[static_cast<std::size_t>(to)]) && tokens[to] != ")") --to;
+      const std::string stretch = ShortenedWords(ExpandStringRefs(JoinOneLine(tokens, from, to)), kNamedStretchChars);
+      if (words.size() + stretch.size() > kNamedWordsChars) {
+        cut = true;
+        break;
+      }
+      words += (words.empty() ? "" : "; ") + stretch;
+    }
+    i = last;
+  }
+  if (cut) words += words.empty() ? "…" : "; …";
+  if (words.empty()) return true;
+  int labelEnd = -1;
+  AddMessage(nullptr, TVELMessageKind::Warning, Fmt("%s: not kept: %s", StatementLabel(tokens, *this, labelEnd), words),
+             nullptr);
+  return true;
+}
+
+void TVELSQLParser::NameUnreadStatement(const std::string& text) {
+  TStringList tokens;
+  SplitTokens(text, tokens);
+  int labelEnd = -1;
+  const std::string label = StatementLabel(tokens, *this, labelEnd);
+  if (label.empty()) return;
+  const int rest = NextNonBlankAfter(labelEnd, tokens);
+  const std::string words =
+      rest < 0 ? std::string()
+               : ShortenedWords(ExpandStringRefs(JoinOneLine(tokens, rest, static_cast<int>(tokens.size()) - 1)),
+                                kNamedStretchChars);
+  AddMessage(nullptr, TVELMessageKind::Warning,
+             Fmt("%s: not kept: the whole statement%s", label, words.empty() ? std::string() : " (" + words + ")"),
+             nullptr);
 }
 
 void TVELSQLParser::DoObjectAdded(TVELNamedObject* object) {
@@ -355,8 +506,8 @@ void TVELSQLParser::WarnClientVariables(const std::string& text) {
 void TVELSQLParser::ParseAccountedStatement(const std::string& text) {
   const int objects = objectsAdded_;
   const int skipped = skippedCount_;
-  const std::size_t lines = Messages.size();
   WarnClientVariables(text);
+  const int named = namedLines_;
   ParseStatement(text);
   // The kind: the first two words, as the skipped lines name them.
   std::string kind;
@@ -371,11 +522,18 @@ void TVELSQLParser::ParseAccountedStatement(const std::string& text) {
   }
   TStatementAccount& account = StatementAccounts[kind];
   ++account.Seen;
-  if (objectsAdded_ != objects || skippedCount_ != skipped || Messages.size() != lines) return;
+  // A statement some reader applied names the words none did; one no reader
+  // applied is accounted for by an object it made, a line that names its
+  // loss, or its count among the kinds not modelled. An Info line alone
+  // tells of no loss, so such a statement is named below.
+  if (skippedCount_ == skipped && NameUnappliedWords()) return;
+  if (objectsAdded_ != objects || skippedCount_ != skipped || namedLines_ != named || statementApplied_) return;
   // An anonymous block or batch (DECLARE ..., BEGIN ... END) that made
   // nothing runs control flow, which the import does not run, as it does not
   // run a DO block; a block that makes objects names them in its Warnings.
-  if (kind.starts_with("DECLARE ") || kind == "DECLARE" || kind.starts_with("BEGIN ")) {
+  // Firebird's DECLARE EXTERNAL FUNCTION and DECLARE FILTER make objects.
+  if ((kind.starts_with("DECLARE ") && kind != "DECLARE EXTERNAL" && kind != "DECLARE FILTER") || kind == "DECLARE" ||
+      kind.starts_with("BEGIN ")) {
     ++skipped_[kind.substr(0, kind.find(' '))];
     ++skippedCount_;
     return;
@@ -407,7 +565,21 @@ void TVELSQLParser::ParseAccountedStatement(const std::string& text) {
                nullptr);
     return;
   }
-  account.Unaccounted.push_back(std::move(opening));
+  // A kind the import's options leave out is counted: the user chose so.
+  if (const std::string created = CreatedKind(statementTokens_); !created.empty()) {
+    const char* option = created == "VIEW"                                                        ? "RevEngViews"
+                         : created == "TRIGGER"                                                   ? "RevEngTriggers"
+                         : created == "SEQUENCE" || created == "GENERATOR"                        ? "RevEngSequences"
+                         : created == "INDEX"                                                     ? "RevEngIndexes"
+                         : created == "PROCEDURE" || created == "FUNCTION" || created == "PACKAGE" ? "RevEngProcedures"
+                                                                                                  : nullptr;
+    if (option != nullptr && OptionOff(option)) {
+      ++leftOut_["CREATE " + created];
+      return;
+    }
+  }
+  NameUnreadStatement(text);
+  if (namedLines_ == named) account.Unaccounted.push_back(std::move(opening));
 }
 
 // ---------------------------------------------------------------- names
@@ -671,6 +843,10 @@ void TVELSQLParser::ParseScriptText(const std::string& text) {
     AddMessage(nullptr, TVELMessageKind::Info,
                Fmt("skipped: %d %s statement%s (not modelled).", count, kind, count == 1 ? "" : "s"), nullptr);
   skipped_.clear();
+  for (const auto& [kind, count] : leftOut_)
+    AddMessage(nullptr, TVELMessageKind::Info,
+               Fmt("left out: %d %s statement%s (the import's options).", count, kind, count == 1 ? "" : "s"), nullptr);
+  leftOut_.clear();
 }
 
 bool TVELSQLParser::ReadSourcedFiles(const std::string& piece) {
@@ -870,10 +1046,16 @@ bool TVELSQLParser::SkipUnmodelled(const std::string& text) {
     searchPathSchema_.clear();
     searchPath_.clear();
   }
+  // The kinds a model holds nothing of by design (data, sessions, rights,
+  // transactions, the client's commands, the server's upkeep, the database
+  // a script runs in) are counted in one Information line each. Any other
+  // statement the import does not read is named: a kind below that is DDL
+  // (named), and whatever no reader applied (ParseAccountedStatement).
   std::string kind;
+  bool named = false;
   static const std::string_view kSkipped[] = {
       "GRANT", "REVOKE", "SET", "INSERT", "UPDATE", "DELETE", "MERGE", "REPLACE", "UPSERT", "USE", "CONNECT",
-      "SOURCE", "DELIMITER", "COMMIT", "ROLLBACK", "START", "DO", "SELECT", "COPY", "ANALYZE", "VACUUM", "PRAGMA",
+      "SOURCE", "DELIMITER", "COMMIT", "ROLLBACK", "START", "DO", "SELECT", "COPY", "ANALYZE", "VACUUM", "PRAGMA", "UNLOCK",
       "PROMPT", "WHENEVER", "SPOOL", "SHOW", "DROP", "TRUNCATE", "LOCK", "CALL", "VALUES", "CHECKPOINT", "REINDEX",
       "CLUSTER", "REFRESH", "NOTIFY", "LISTEN", "DEFINE", "UNDEFINE", "EXIT", "QUIT", "PRINT", "RAISERROR", "RESET"};
   if (first.empty() || first.starts_with('\\') ||
@@ -884,22 +1066,30 @@ bool TVELSQLParser::SkipUnmodelled(const std::string& text) {
   } else if ((first == "CREATE" || first == "COMMENT" || first == "ALTER" || first == "DROP") &&
              (second == "EXTENSION" || second == "EVENT")) {
     kind = first + " " + second;
+    named = true;
   } else if (first == "COMMENT" && second == "ON") {
     const std::string object = word();
     if (object == "EXTENSION" || object == "EVENT") kind = "COMMENT ON " + object;
+    named = true;
   } else if (first == "ALTER" && second != "TABLE" && FindTextFrom("OWNER TO", text, 1) != 0) {
     kind = "OWNER TO";
+  } else if (first == "ALTER" && second == "DEFAULT" && word() == "PRIVILEGES") {
+    kind = "ALTER DEFAULT PRIVILEGES";
+  } else if ((first == "CREATE" || first == "ALTER") && second == "DATABASE") {
+    kind = first + " " + second;
   } else if ((first == "CREATE" || first == "ALTER") &&
              (second == "OPERATOR" || second == "COLLATION" || (second == "AGGREGATE" && first == "ALTER") ||
-              second == "TEXT" ||
-              second == "DATABASE")) {
+              second == "TEXT")) {
     // Objects the model has no kind for.
     kind = first + " " + (second == "TEXT" ? std::string("TEXT SEARCH") : second);
+    named = true;
   } else if ((first == "CREATE" || first == "ALTER") && second == "FULLTEXT") {
     // A full-text catalog or stop list is a store of the server's, no object
-    // of the model; a full-text index is read as an index.
+    // of the model, which a full-text index needs made first; a full-text
+    // index is read as an index.
     const std::string third = word();
     if (third == "CATALOG" || third == "STOPLIST") kind = first + " FULLTEXT " + third;
+    named = true;
   } else if (first == "ALTER" && second == "INDEX" && [&] {
                TStringList tokens;
                SplitTokens(text, tokens);
@@ -911,9 +1101,11 @@ bool TVELSQLParser::SkipUnmodelled(const std::string& text) {
     // options, the others leave it as made.
     if (AlterIndex(text)) return true;
     kind = "ALTER INDEX";
+    named = true;
   } else if (first == "ALTER" && second == "SEQUENCE" && FindTextFrom("OWNED BY", text, 1) != 0) {
     if (KeepSequenceOwner(text)) return true;
     kind = "ALTER SEQUENCE ... OWNED BY";
+    named = true;
   } else if (first == "CREATE" && second == "VIRTUAL") {
     if (ParseCreateVirtualTable(*this, text)) return true;
     word();
@@ -926,6 +1118,10 @@ bool TVELSQLParser::SkipUnmodelled(const std::string& text) {
     return true;
   }
   if (kind.empty()) return false;
+  if (named) {
+    NameUnreadStatement(text);
+    return true;
+  }
   ++skipped_[kind];
   ++skippedCount_;
   return true;
@@ -1176,13 +1372,21 @@ void TVELSQLParser::WarnDynamicDDL(const std::string& text) {
 }
 
 void TVELSQLParser::ParseStatement(const std::string& text) {
-  WarnDynamicDDL(text);
-  if (SkipUnmodelled(text)) return;
   TStringList& tokens = statementTokens_;
   tokens.clear();
+  appliedTokens_.clear();
+  anyApplied_ = false;
+  statementApplied_ = false;
+  WarnDynamicDDL(text);
+  // What it reads there it applies, names, or counts as a kind not modelled.
+  if (const int skipped = skippedCount_; SkipUnmodelled(text)) {
+    if (skippedCount_ == skipped) MarkStatementApplied();
+    return;
+  }
   if (text.size() <= kLongStatement ? HoldsParsedWord(text)
                                     : FindTextFrom("CREATE", text, 1) != 0 || FindTextFrom("ALTER", text, 1) != 0)
     SplitTokens(text, tokens);
+  appliedTokens_.assign(tokens.size(), 0);
   // Every parser below wants one of those words first.
   if (tokens.empty() || IsGrantOrRevoke(tokens)) return;
   // RECREATE drops the object of that name, if any, and makes it: read from

@@ -1,9 +1,11 @@
 #pragma once
 // The import of an SQL script into a model. The parser knows no SQL grammar:
 // it cuts each statement into a token list (sqltext/zSQLTextUtils) and reads
-// the tokens at fixed places beside the keywords it looks for; whatever it
-// does not recognise is skipped without a message. Those keyword rules are
-// the import's grammar, so changing one changes which scripts import.
+// the tokens at fixed places beside the keywords it looks for. Those keyword
+// rules are the import's grammar, so changing one changes which scripts
+// import. Each reader marks the tokens it applies (MarkApplied); what no
+// reader applied is named in a Warning at the statement's end, so a form no
+// rule knows is never passed over without a word.
 //
 // Literals of the script stand in statement texts as "%s" n "%" references
 // into StringsTable until a parser takes a name or value out of a token
@@ -90,9 +92,11 @@ public:
   // table, view or sequence in s unless it names a schema. False for any
   // other statement and for a schema without elements.
   bool SplitSchemaElements(const std::string& text, TStringList& elements) const;
-  // A statement of a kind the import does not model (grants, SET, data
-  // statements, client commands, extensions, event triggers, OWNER TO ...)
-  // is counted by kind, and the run ends with one Information line per kind.
+  // A statement of a kind a model holds nothing of by design (grants, SET,
+  // data statements, transactions, client commands, OWNER TO ...) is counted
+  // by kind, and the run ends with one Information line per kind; one of a
+  // DDL kind the model has no place for (extensions, events, operators ...)
+  // is named in a Warning.
   bool SkipUnmodelled(const std::string& text);
   // DDL in the literals of EXECUTE IMMEDIATE or sp_executesql is not run:
   // one Warning per such literal names the statement kind.
@@ -227,6 +231,19 @@ public:
   // as one routine whose code makes the package, then its body.
   void KeepPackage(TTokenView tokens);
 
+  // What a reader applied to the model of the statement being parsed (or
+  // named in a line of its own): the tokens of the range, which must be a
+  // stretch of the statement's own token list (a copy marks nothing). At the
+  // statement's end the words no reader marked are named in one Warning, so
+  // a clause nobody taught the import is named too.
+  void MarkApplied(TTokenView range);
+  // The whole statement, for readers that keep it as it is written (the code
+  // of a view or routine) or apply it before it is cut into tokens.
+  void MarkStatementApplied() { statementApplied_ = true; }
+  // One Warning naming a statement that nothing read:
+  // "<kind> <name>: not kept: the whole statement".
+  void NameUnreadStatement(const std::string& text);
+
   void AddMessage(TVELObject* sender, TVELMessageKind kind, const std::string& text, TVELNamedObject* object);
   void DoObjectAdded(TVELNamedObject* object);
   // The references put back, once, left to right. On targets whose id holds
@@ -264,7 +281,16 @@ private:
   // The tokens of the statement being parsed; one list serves them all, so
   // its room is not made again for every statement.
   TStringList statementTokens_;
+  // Per token of statementTokens_, whether a reader applied it (MarkApplied).
+  std::vector<char> appliedTokens_;
+  bool anyApplied_ = false;
+  bool statementApplied_ = false;
+  // After a statement: the Warning naming the words that no reader applied,
+  // when some were applied; false when none were (the caller decides).
+  bool NameUnappliedWords();
+  int namedLines_ = 0;  // Warning and Error lines of the run
   std::map<std::string, int> skipped_;  // statement kind -> statements skipped
+  std::map<std::string, int> leftOut_;  // statement kind -> statements the import's options leave out
   int skippedCount_ = 0;
   // Whether the target's server keeps the blanks that end lines of code,
   // so that the import's fix-ups leave them.

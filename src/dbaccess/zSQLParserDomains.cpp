@@ -151,6 +151,7 @@ void TVELSQLParser::ParseCreateDomain(TTokenView tokens) {
       break;
     }
   }
+  MarkApplied(tokens);
 }
 
 void TVELSQLParser::ParseAlterDomain(TTokenView tokens) {
@@ -168,6 +169,7 @@ void TVELSQLParser::ParseAlterDomain(TTokenView tokens) {
     return;
   }
   if (!OptionOff("RevEngCheckConstraints")) AddDomainCheck(*domain, tokens, FindOutsideParens("CHECK", nameAt, tokens));
+  MarkApplied(tokens);
   ++objectsAdded_;
 }
 
@@ -209,6 +211,8 @@ void TVELSQLParser::ParseAddType(TTokenView tokens) {
       else if (depth == 0 && isExec(end)) break;
     }
     ReadAddTypeCall(tokens.subspan(static_cast<std::size_t>(at + 1), static_cast<std::size_t>(end - at - 1)));
+    MarkApplied(tokens.subspan(static_cast<std::size_t>(previous < 0 ? at : previous),
+                               static_cast<std::size_t>(end - (previous < 0 ? at : previous))));
   }
 }
 
@@ -268,6 +272,10 @@ void TVELSQLParser::ParseNamedText(std::string_view word, TTokenView tokens, TVE
   std::string text;
   for (int i = from; from >= 0 && i < static_cast<int>(tokens.size()); ++i) text += tokens[i];
   list.SetValue(ExpandStringRefs(tokens[nameAt]), ExpandStringRefs(text));
+  // What the bindings give domains and columns; PostgreSQL's rule (AS ON
+  // event TO table DO ...) and a DEFAULT of another statement are no such
+  // text and stay named.
+  if (CreatedKind(tokens) == word && !TokenIs(tokens, TokenAfterWord("AS", nameAt, tokens), "ON")) MarkApplied(tokens);
 }
 
 void TVELSQLParser::ParseCreateRule(TTokenView tokens) { ParseNamedText("RULE", tokens, Rules); }
@@ -288,6 +296,7 @@ void TVELSQLParser::ParseBind(std::string_view procedureWord, TTokenView tokens,
   if (TVELDomain* domain = Model->FindDomain(target)) {
     if (rule) domain->SetCheckConstraint(text);
     else domain->SetDefaultValue(text);
+    MarkApplied(tokens);
     return;
   }
   const std::size_t dot = target.rfind('.');
@@ -298,6 +307,7 @@ void TVELSQLParser::ParseBind(std::string_view procedureWord, TTokenView tokens,
   if (attribute == nullptr) return;
   if (rule) attribute->SetCheckConstraint(text);
   else attribute->SetDefaultValue(text);
+  MarkApplied(tokens);
 }
 
 void TVELSQLParser::ParseBindRule(TTokenView tokens) { ParseBind("SP_BINDRULE", tokens, true); }
@@ -327,18 +337,16 @@ void TVELSQLParser::ParseSchemaComment(TTokenView tokens, int nameAt) {
   const TVELDatabaseSettings* settings = Model->DatabaseSettings.get();
   std::string schema, name;
   if (nameAt >= 0) SplitObjectName(tokens[nameAt], schema, name);
+  // Where it cannot be kept so, the statement is named as not kept.
   if (name.empty() || settings == nullptr || !settings->enableschemas || !settings->enableprocedures ||
-      OptionOff("RevEngProcedures")) {
-    AddMessage(nullptr, TVELMessageKind::Info,
-               Fmt("skipped: COMMENT ON SCHEMA %s (not modelled).", nameAt >= 0 ? ExpandStringRefs(tokens[nameAt]) : ""),
-               nullptr);
+      OptionOff("RevEngProcedures"))
     return;
-  }
   TVELProcedure* routine = KeepSchemaComment(*Model, name, JoinExpanded(tokens, FindToken("COMMENT", 0, tokens)));
   AddMessage(nullptr, TVELMessageKind::Info,
              Fmt("The comment of schema \"%s\" is kept as routine \"%s\", whose code sets it.", name,
                  routine->GetName()),
              nullptr);
+  MarkApplied(tokens);
 }
 
 void TVELSQLParser::ParseCommentOn(TTokenView tokens) {
@@ -348,8 +356,12 @@ void TVELSQLParser::ParseCommentOn(TTokenView tokens) {
   const std::string objectName = NameOf(TokenAt(tokens, IndexAfterToken(word, 0, tokens)));
   const std::string comment = NameOf(TokenAt(tokens, IndexAfterToken("IS", 0, tokens)));
 
+  // A comment the model finds no object for is named as not kept.
   if (word == "TABLE") {
-    if (TVELEntity* entity = Model->FindEntity(objectName)) entity->Comment = comment;
+    if (TVELEntity* entity = Model->FindEntity(objectName)) {
+      entity->Comment = comment;
+      MarkApplied(tokens);
+    }
     return;
   }
   if (word == "SCHEMA") {
@@ -374,8 +386,10 @@ void TVELSQLParser::ParseCommentOn(TTokenView tokens) {
       ++i;
     }
     if (lastDot != std::string::npos) column = UnquoteIdentifier(FoldBareName(written.substr(lastDot + 1)));
-    if (TVELNamedObject* attribute = entity->Attributes.FindByName(column))
+    if (TVELNamedObject* attribute = entity->Attributes.FindByName(column)) {
       static_cast<TVELAttribute*>(attribute)->Comment = comment;
+      MarkApplied(tokens);
+    }
     return;
   }
 
@@ -406,6 +420,7 @@ void TVELSQLParser::ParseCommentOn(TTokenView tokens) {
       if (!ofKind || !SameText(dbObject->GetName(), name) || (!schema.empty() && !SameText(dbObject->Schema, schema)))
         continue;
       dbObject->Comment = comment;
+      MarkApplied(tokens);
       return;
     }
     AddMessage(nullptr, TVELMessageKind::Warning,
@@ -413,11 +428,7 @@ void TVELSQLParser::ParseCommentOn(TTokenView tokens) {
                nullptr);
     return;
   }
-  if (FindToken("(", 0, tokens) < 0) {
-    AddMessage(nullptr, TVELMessageKind::Info,
-               Fmt("skipped: COMMENT ON %s %s (not modelled).", word, ExpandStringRefs(TokenAt(tokens, nameAt))), nullptr);
-    return;
-  }
+  if (FindToken("(", 0, tokens) < 0) return;
 
   // COMMENT ON table (column IS text, ...), the table by its bare name.
   std::string schema, name;
@@ -433,6 +444,7 @@ void TVELSQLParser::ParseCommentOn(TTokenView tokens) {
     if (TVELNamedObject* attribute = entity->Attributes.FindByName(NameOf(item.front())))
       static_cast<TVELAttribute*>(attribute)->Comment = NameOf(item[is]);
   }
+  MarkApplied(tokens);
 }
 
 void TVELSQLParser::CommentOnTablePart(TTokenView tokens, int wordAt, const std::string& comment) {
@@ -573,8 +585,10 @@ void TVELSQLParser::ParseExtendedProperty(const std::string& text) {
     if (entity == nullptr) return;
     if (column.empty()) {
       entity->Comment = comment;
+      MarkStatementApplied();
     } else if (TVELNamedObject* attribute = entity->Attributes.FindByName(column)) {
       static_cast<TVELAttribute*>(attribute)->Comment = comment;
+      MarkStatementApplied();
     }
   } catch (const std::exception&) {
     // A call the form does not fit changes nothing.

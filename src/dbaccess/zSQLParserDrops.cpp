@@ -525,6 +525,7 @@ bool TVELSQLParser::WarnExcludeConstraint(const TVELEntity& table, TTokenView el
              Fmt("not imported: EXCLUDE constraint%s of table \"%s\": the model has no exclusion constraints.",
                  name.empty() ? std::string() : " \"" + name + "\"", table.GetName()),
              nullptr);
+  MarkApplied(element);
   return true;
 }
 
@@ -540,6 +541,8 @@ bool TVELSQLParser::WarnUnmodelledObject(const std::string& text, const std::str
       SplitObjectName(tokens[at], schema, name);
       createdSchemas_.push_back(name);
     }
+    // Its objects take the schema; one left empty is named at the end.
+    MarkStatementApplied();
     return false;
   }
   std::string what;

@@ -307,6 +307,7 @@ void TVELSQLParser::ParseCreateIndex(TVELEntity* entity, TTokenView tokens) {
   if (shortName.empty() && StartsWithText(Model->DatabaseSettings->DBID, "postgresql"))
     shortName = NameIndexAsServer(*table, *index);
   AddMessage(nullptr, TVELMessageKind::Info, Fmt("Index \"%s\" successfully imported.", shortName), nullptr);
+  MarkApplied(tokens);
 }
 
 std::string TVELSQLParser::NameIndexAsServer(TVELEntity& table, TVELIndex& index) {
@@ -341,6 +342,7 @@ bool TVELSQLParser::AppendToViewCode(const std::string& viewName, TTokenView tok
     view->Code = code + separator + "\r\n" + std::string(TrimView(JoinExpanded(tokens, NextNonBlankAfter(-1, tokens))));
     AddMessage(nullptr, TVELMessageKind::Info,
                Fmt("%s \"%s\" of view \"%s\" kept with the view's code.", what, objectName, view->GetName()), nullptr);
+    MarkApplied(tokens);
     return true;
   }
   return false;
@@ -379,6 +381,7 @@ void TVELSQLParser::ParseCreateProcedure(TTokenView tokens) {
       earlier->Code = "CREATE" + JoinExpanded(tokens, start + 1);
       AddMessage(nullptr, TVELMessageKind::Info,
                  Fmt("Procedure \"%s\" takes the body its ALTER statement gives.", earlier->GetName()), nullptr);
+      MarkApplied(tokens);
       return;
     }
   }
@@ -393,11 +396,13 @@ void TVELSQLParser::ParseCreateProcedure(TTokenView tokens) {
       AddMessage(nullptr, TVELMessageKind::Info,
                  Fmt("Procedure \"%s\" takes the body its CREATE OR REPLACE statement gives.", earlier->GetName()),
                  nullptr);
+      MarkApplied(tokens);
       return;
     }
   }
   auto* routine = static_cast<TVELProcedure*>(AddNamedObject(TVELObjectType::Procedure, tokens[nameAt], true));
   routine->Code = JoinExpanded(tokens, start);
+  MarkApplied(tokens);
   AddMessage(nullptr, TVELMessageKind::Info, Fmt("Procedure \"%s\" successfully imported.", routine->GetName()),
              nullptr);
 }
@@ -453,10 +458,12 @@ void TVELSQLParser::KeepPackage(TTokenView tokens) {
     header->Code = std::string(TrimView(header->Code)) + RoutineStatementEnd(*Model->DatabaseSettings) + "\r\n" + code;
     AddMessage(nullptr, TVELMessageKind::Info,
                Fmt("The body of package \"%s\" is kept with the package's code.", header->GetName()), nullptr);
+    MarkApplied(tokens);
     return;
   }
   auto* routine = static_cast<TVELProcedure*>(AddNamedObject(TVELObjectType::Procedure, tokens[nameAt]));
   routine->Code = code;
+  MarkApplied(tokens);
   AddMessage(nullptr, TVELMessageKind::Info,
              Fmt("The package%s \"%s\" is kept as a routine whose code makes it.", body ? " body" : "",
                  routine->GetName()),
@@ -469,6 +476,7 @@ void TVELSQLParser::KeepAsRoutine(std::string_view kind, TTokenView tokens) {
   if (create < 0 || nameAt < 0) return;
   auto* routine = static_cast<TVELProcedure*>(AddNamedObject(TVELObjectType::Procedure, tokens[nameAt]));
   routine->Code = JoinExpanded(tokens, create);
+  MarkApplied(tokens);
   AddMessage(nullptr, TVELMessageKind::Info,
              Fmt("The %s \"%s\" is kept as a routine whose code makes it.", kind, routine->GetName()), nullptr);
 }
@@ -491,6 +499,7 @@ void TVELSQLParser::ParseCreateView(TTokenView tokens) {
         view = earlier;
   if (view == nullptr) view = static_cast<TVELView*>(AddNamedObject(TVELObjectType::View, tokens[nameAt]));
   view->Code = JoinExpanded(tokens, create);
+  MarkApplied(tokens);
   AddMessage(nullptr, TVELMessageKind::Info, Fmt("View \"%s\" successfully imported.", view->GetName()), nullptr);
 }
 
@@ -524,6 +533,7 @@ void TVELSQLParser::ParseCreateTrigger(TTokenView tokens) {
   trigger->SetName(name);
   DoObjectAdded(trigger);
   trigger->Code = JoinExpanded(tokens, create);
+  MarkApplied(tokens);
   AddMessage(nullptr, TVELMessageKind::Info, Fmt("Trigger \"%s\" successfully imported.", trigger->GetName()),
              nullptr);
 }
@@ -591,6 +601,7 @@ void TVELSQLParser::ParseCreateSequence(TTokenView tokens) {
   sequence->Cycle = cycle;
   sequence->Order = order;
   DoObjectAdded(sequence);
+  MarkApplied(tokens);
   AddMessage(nullptr, TVELMessageKind::Info, Fmt("Sequence \"%s\" successfully imported.", sequence->GetName()),
              nullptr);
 }

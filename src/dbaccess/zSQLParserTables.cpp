@@ -679,6 +679,7 @@ void TVELSQLParser::ParseCreateTable(TStringList& tokens) {
   // T-SQL's #name and ##name tables live for a session: no part of a schema.
   if (name.starts_with('#')) {
     AddMessage(nullptr, TVELMessageKind::Info, Fmt("skipped: CREATE TABLE \"%s\" (temporary table).", name), nullptr);
+    MarkStatementApplied();
     return;
   }
   // A .schema dump of SQLite lists the tables the engine makes itself.
@@ -690,6 +691,7 @@ void TVELSQLParser::ParseCreateTable(TStringList& tokens) {
                          "it again.",
                          name, owner),
                nullptr);
+    MarkStatementApplied();
     return;
   }
   // CREATE TABLE t [(names)] AS SELECT ...: the columns are the query's,
@@ -718,6 +720,15 @@ void TVELSQLParser::ParseCreateTable(TStringList& tokens) {
   const int listEnd = FindOutsideParens(")", listStart, tokens);
   const std::span<std::string> list =
       listEnd < 0 ? std::span<std::string>() : std::span<std::string>(tokens).subspan(listStart, listEnd - listStart);
+  // Around the elements every word is kept: the name, and after the list
+  // the table's options, partitioning, comment and temporary kind (as text
+  // where the model has no place of its own). The elements mark themselves.
+  if (list.empty()) {
+    MarkApplied(tokens);
+  } else {
+    MarkApplied(TTokenView(tokens).first(static_cast<std::size_t>(listStart)));
+    MarkApplied(TTokenView(tokens).subspan(static_cast<std::size_t>(listEnd)));
+  }
   // Columns first: a table constraint may stand before the columns it names
   // (PRIMARY KEY (id), id int).
   std::vector<std::span<std::string>> constraints;
@@ -1056,11 +1067,14 @@ void TVELSQLParser::CopyLikeTable(TVELEntity& table, TTokenView element) {
 
 void TVELSQLParser::ParseTableElement(TVELEntity& entity, std::span<std::string> element) {
   if (WarnExcludeConstraint(entity, element)) return;
+  const int named = namedLines_;
   ParsePrimaryKey(entity, nullptr, element);
   ParseUniqueConstraint(entity, nullptr, element);
   ParseCheckConstraint(&entity, nullptr, element, nullptr);
   ParseForeignKey(entity, nullptr, true, element);
   ParseCreateIndex(&entity, element);
+  // A reader that could not apply the element named why already.
+  if (namedLines_ != named) MarkApplied(element);
 }
 
 bool TVELSQLParser::ParseColumnDefinition(TVELEntity& entity, std::span<std::string> element) {
@@ -1200,6 +1214,7 @@ bool TVELSQLParser::ParseColumnDefinition(TVELEntity& entity, std::span<std::str
   } catch (const std::exception&) {
     return false;
   }
+  MarkApplied(element);
   return true;
 }
 
@@ -1290,6 +1305,7 @@ void TVELSQLParser::ParsePrimaryKey(TVELEntity& entity, TVELAttribute* attribute
     entity.PKConstraint->PKClustering = clustering;
     entity.PKConstraint->Options = ConflictClauseAfter(tokens, key);
     attribute->SetPrimaryKey(true);
+    MarkApplied(tokens);
     return;
   }
   const TStringList columns = TokensInParens(tokens, FindToken("(", key, tokens));
@@ -1310,6 +1326,7 @@ void TVELSQLParser::ParsePrimaryKey(TVELEntity& entity, TVELAttribute* attribute
   entity.PKConstraint->Options =
       ExpandStringRefs(ConstraintStateClauses(tokens, ClosingParen(tokens, FindToken("(", key, tokens)) + 1,
                                               TargetIsPostgreSQL(Model)));
+  MarkApplied(tokens);
 }
 
 bool TVELSQLParser::UniqueWithPrefixLengths(TTokenView tokens) const {
@@ -1365,6 +1382,7 @@ void TVELSQLParser::ParseUniqueConstraint(TVELEntity& entity, TVELAttribute* att
     TVELConstraint* constraint = addConstraint();
     constraint->GetAttributeIDs().AddAttribute(*attribute);
     constraint->Options = ConflictClauseAfter(tokens, unique);
+    MarkApplied(tokens);
     return;
   }
   const int open = FindToken("(", 0, tokens);
@@ -1381,6 +1399,7 @@ void TVELSQLParser::ParseUniqueConstraint(TVELEntity& entity, TVELAttribute* att
   for (const std::string& column : columns)
     if (TVELNamedObject* member = entity.Attributes.FindByName(NameOf(column)))
       constraint->GetAttributeIDs().AddAttribute(*member);
+  MarkApplied(tokens);
 }
 
 void TVELSQLParser::ParseCheckConstraint(TVELEntity* entity, TVELAttribute* attribute, TTokenView tokens,
@@ -1444,7 +1463,10 @@ void TVELSQLParser::ParseCheckConstraint(TVELEntity* entity, TVELAttribute* attr
       constraint->Options = kMySQLNotEnforced;
       AddMessage(nullptr, TVELMessageKind::Warning, MySQLNotEnforcedWarning(entity->GetName(), name), nullptr);
     }
+  } else {
+    return;
   }
+  MarkApplied(tokens);
 }
 
 void TVELSQLParser::ParseForeignKey(TVELEntity& entity, TVELAttribute* attribute, bool firstPass,
@@ -1465,9 +1487,11 @@ void TVELSQLParser::ParseForeignKey(TVELEntity& entity, TVELAttribute* attribute
   }
 
   // The retry after the last statement parses the reference again.
+  // The retry names its own failure.
   auto defer = [&] {
     DeferredForeignKeys.push_back({entity.GetNonQuotedQualifiedName(), attribute ? attribute->GetName() : std::string(),
                                    TStringList(tokens.begin(), tokens.end())});
+    MarkApplied(tokens);
   };
   // MySQL numbers a table's unnamed keys (<table>_ibfk_<n>) in the order
   // they are written: once one waits for its parent, the later ones wait
@@ -1577,6 +1601,7 @@ void TVELSQLParser::ParseForeignKey(TVELEntity& entity, TVELAttribute* attribute
       options += (options.empty() ? "ON " : " ON ") + std::string(rule) + " NO ACTION";
     }
   DoObjectAdded(relationship);
+  MarkApplied(tokens);
 
   for (std::size_t i = 0; i < childColumns.size(); ++i) {
     TVELNamedObject* child = entity.Attributes.FindByName(childColumns[i]);
@@ -1603,6 +1628,9 @@ void TVELSQLParser::ParseAlterTable(TTokenView tokens) {
   const std::string name = NameOf(tokens[tableAt]);
   const bool postgreSQL = TargetIsPostgreSQL(Model);
   const bool mySQL = TargetIsMySQL();
+  // Each clause is marked as it is applied; the statement's end names the
+  // others.
+  MarkApplied(tokens.first(static_cast<std::size_t>(tableAt + 1)));
 
   // MySQL's PARTITION BY ends the statement, after the other clauses and
   // without a comma: it gives the table its partitioning anew.
@@ -1612,6 +1640,7 @@ void TVELSQLParser::ParseAlterTable(TTokenView tokens) {
       partition >= 0 && TokenIs(altered, NextNonBlankAfter(partition, altered), "BY")) {
     const int from = NextNonBlankAfter(NextNonBlankAfter(partition, altered), altered);
     partitioning = std::string(TrimView(ExpandStringRefs(JoinOneLine(altered, from, static_cast<int>(altered.size()) - 1))));
+    if (FindTable(name) != nullptr) MarkApplied(altered.subspan(static_cast<std::size_t>(partition)));
     altered = altered.first(static_cast<std::size_t>(partition));
   }
 
@@ -1619,6 +1648,8 @@ void TVELSQLParser::ParseAlterTable(TTokenView tokens) {
   // commas outside parentheses, and inside the parentheses of ADD (...).
   std::vector<TTokenView> clauses;
   std::deque<TStringList> addedElements;  // ADD (...) column elements, each with its ADD
+  // The statement's own tokens of each such copy, which its mark goes to.
+  std::map<const std::string*, TTokenView> copiedFrom;
   for (TTokenView clause : SplitAtCommas(altered)) {
     const int add = NextNonBlankAfter(-1, clause);
     const int open = NextNonBlankAfter(add, clause);
@@ -1626,6 +1657,8 @@ void TVELSQLParser::ParseAlterTable(TTokenView tokens) {
     if (close > 0 && NextNonBlankAfter(close, clause) < 0) {
       // ADD (c int, CONSTRAINT k ...): each element a clause; a column
       // element is read as ADD of that column.
+      MarkApplied(clause.first(static_cast<std::size_t>(open + 1)));
+      MarkApplied(clause.subspan(static_cast<std::size_t>(close)));
       for (TTokenView inner :
            SplitAtCommas(clause.subspan(static_cast<std::size_t>(open + 1), static_cast<std::size_t>(close - open - 1)))) {
         if (IsConstraintElement(inner)) {
@@ -1633,6 +1666,7 @@ void TVELSQLParser::ParseAlterTable(TTokenView tokens) {
         } else {
           TStringList& added = addedElements.emplace_back(TStringList{"ADD", " "});
           added.insert(added.end(), inner.begin(), inner.end());
+          copiedFrom[added.data()] = inner;
         }
       }
     } else {
@@ -1641,6 +1675,10 @@ void TVELSQLParser::ParseAlterTable(TTokenView tokens) {
   }
 
   for (const TStringList& added : addedElements) clauses.push_back(added);
+  auto applied = [&](TTokenView clause) {
+    const auto copy = copiedFrom.find(clause.data());
+    MarkApplied(copy == copiedFrom.end() ? clause : copy->second);
+  };
 
   // Whether a clause is one this import models: a column, constraint or
   // index added, a default or a partition attached.
@@ -1674,19 +1712,29 @@ void TVELSQLParser::ParseAlterTable(TTokenView tokens) {
   const bool onlyDrops = std::all_of(clauses.begin(), clauses.end(), [](TTokenView clause) {
     return TokenIs(clause, NextNonBlankAfter(-1, clause), "DROP");
   });
-  if (!any || (onlyDrops && FindTable(name) == nullptr)) {
-    const int first = NextNonBlankAfter(tableAt, tokens);
-    AddMessage(nullptr, TVELMessageKind::Info,
-               Fmt("skipped: ALTER TABLE \"%s\" %s (not modelled).", name, UpperCase(TokenAt(tokens, first))),
-               nullptr);
+  // A change of owner is a right, DISABLE or ENABLE KEYS a load's pause of
+  // its indexes, and CHECK CONSTRAINT turns on a constraint, which is on
+  // unless told otherwise: a model keeps none of them.
+  for (TTokenView clause : clauses) {
+    const int first = NextNonBlankAfter(-1, clause);
+    const int second = NextNonBlankAfter(first, clause);
+    if (TokenIs(clause, first, "OWNER") ||
+        ((TokenIs(clause, first, "DISABLE") || TokenIs(clause, first, "ENABLE")) && TokenIs(clause, second, "KEYS")) ||
+        (TokenIs(clause, first, "CHECK") && TokenIs(clause, second, "CONSTRAINT")))
+      applied(clause);
+  }
+  if (onlyDrops && FindTable(name) == nullptr) {
+    MarkApplied(tokens);
     return;
   }
+  if (!any) return;
   TVELEntity* entity = FindTable(name);
   if (entity == nullptr) {
     AddMessage(nullptr, TVELMessageKind::Error,
                Fmt("Unable to add constraint defined in alter table statement because table \"%s\" can't be found.",
                    name),
                nullptr);
+    MarkApplied(tokens);
     return;
   }
   binaryColumns_.clear();
@@ -1697,10 +1745,22 @@ void TVELSQLParser::ParseAlterTable(TTokenView tokens) {
   }
   for (TTokenView clause : clauses) {
     if (!modelled(clause)) continue;
+    // A reader that could not apply the clause named why already, on
+    // whichever way the clause's reading ends.
+    struct TNamedGuard {
+      const int& Lines;
+      int Before;
+      const decltype(applied)& Apply;
+      TTokenView Clause;
+      ~TNamedGuard() {
+        if (Lines != Before) Apply(Clause);
+      }
+    } namedGuard{namedLines_, namedLines_, applied, clause};
     const int first = NextNonBlankAfter(-1, clause);
     if (const std::string verb = postgreSQL ? RowSecurityVerb(clause) : std::string(); !verb.empty()) {
       KeepRowSecurity(*entity, verb == "ENABLE" || verb == "DISABLE" ? "ENABLE" : "FORCE",
                       verb == "ENABLE" || verb == "FORCE");
+      applied(clause);
       continue;
     }
     if (const int open = postgreSQL ? StorageParametersAt(clause) : -1; open >= 0) {
@@ -1708,11 +1768,14 @@ void TVELSQLParser::ParseAlterTable(TTokenView tokens) {
       if (close > open) {
         const std::string parameters = ExpandStringRefs(JoinOneLine(clause, open + 1, close - 1));
         entity->TableOptions = WithStorageParameters(entity->TableOptions, parameters, TokenIs(clause, first, "RESET"));
+        applied(clause);
       }
       continue;
     }
     if (const int indexAt = AddedIndexAt(clause); indexAt >= 0) {
+      const int indexes = entity->Indexes.Count();
       ParseCreateIndex(entity, clause.subspan(static_cast<std::size_t>(indexAt)));
+      if (entity->Indexes.Count() != indexes) applied(clause);
       continue;
     }
     if (mySQL && (TokenIs(clause, first, "MODIFY") || TokenIs(clause, first, "CHANGE"))) {
@@ -1721,6 +1784,7 @@ void TVELSQLParser::ParseAlterTable(TTokenView tokens) {
     }
     if (mySQL && TokenIs(clause, first, "RENAME")) {
       ParseRenameClause(*entity, clause);
+      applied(clause);
       continue;
     }
     // ALTER [COLUMN] c SET DEFAULT v: pg_dump gives serial columns their
@@ -1734,6 +1798,7 @@ void TVELSQLParser::ParseAlterTable(TTokenView tokens) {
       const int notAt = NextNonBlankAfter(verb, clause);
       // ALTER c SET NOT NULL / DROP NOT NULL: the column's nullability as
       // the script leaves it.
+      // Each branch applies its whole clause to the column.
       if (attribute != nullptr && postgreSQL && IdentityAlterationAt(clause) == verb)
         AlterIdentity(*attribute, clause, verb);
       else if (attribute != nullptr && (TokenIs(clause, verb, "SET") || TokenIs(clause, verb, "DROP")) &&
@@ -1763,31 +1828,44 @@ void TVELSQLParser::ParseAlterTable(TTokenView tokens) {
         TStringList type(clause.begin() + (TokenIs(clause, verb, "TYPE") ? NextNonBlankAfter(verb, clause) : verb),
                          clause.end());
         ParseDataType(0, attribute, type, nullptr);
+      } else {
+        continue;
       }
+      applied(clause);
       continue;
     }
+    // A drop it cannot apply it names itself.
     if (TokenIs(clause, first, "DROP")) {
       DropFromTable(*entity, clause);
+      applied(clause);
       continue;
     }
     if (TokenIs(clause, first, "RENAME")) {
       RenameInTable(*entity, clause);
+      applied(clause);
       continue;
     }
-    if (TokenIs(clause, first, "ADD") && WarnExcludeConstraint(*entity, clause.subspan(static_cast<std::size_t>(first + 1))))
+    if (TokenIs(clause, first, "ADD") && WarnExcludeConstraint(*entity, clause.subspan(static_cast<std::size_t>(first + 1)))) {
+      applied(clause);
       continue;
+    }
     if (TokenIs(clause, first, "CLUSTER")) {
       const int on = NextNonBlankAfter(first, clause);
-      if (TokenIs(clause, on, "ON")) KeepClusterIndex(*entity, NameOf(TokenAt(clause, NextNonBlankAfter(on, clause))));
+      if (TokenIs(clause, on, "ON")) {
+        KeepClusterIndex(*entity, NameOf(TokenAt(clause, NextNonBlankAfter(on, clause))));
+        applied(clause);
+      }
       continue;
     }
     if (TokenIs(clause, first, "ATTACH")) {
       ParseAttachPartition(*entity, clause);
+      applied(clause);
       continue;
     }
     if (const int columnAt = AddedColumnAt(clause); columnAt >= 0) {
       TStringList column(clause.begin() + columnAt, clause.end());
-      if (entity->Attributes.FindByName(NameOf(column.front())) == nullptr) ParseColumnDefinition(*entity, column);
+      if (entity->Attributes.FindByName(NameOf(column.front())) == nullptr && ParseColumnDefinition(*entity, column))
+        applied(clause);
       ResolveBinaryCollations(*entity);
       continue;
     }
@@ -1818,6 +1896,7 @@ void TVELSQLParser::ParseRedefinedColumn(TVELEntity& entity, TTokenView clause) 
                Fmt("ALTER TABLE \"%s\" %s: no column \"%s\" to change.", entity.GetName(),
                    UpperCase(clause[static_cast<std::size_t>(verb)]), oldName),
                nullptr);
+    MarkApplied(clause);
     return;
   }
   // FIRST or AFTER c after the definition places the column.
@@ -1857,6 +1936,7 @@ void TVELSQLParser::ParseRedefinedColumn(TVELEntity& entity, TTokenView clause) 
   column->SetSequenceNameFromScript(read->GetSequenceNameFromScript());
   column->ExtraProps.Assign(read->ExtraProps);
   if (read->IsPrimaryKey()) column->SetPrimaryKey(true);
+  MarkApplied(clause);
   const std::string newName = read->GetName();
   entity.Attributes.DeleteObject(read);
   if (change) column->SetName(newName);
@@ -2034,6 +2114,7 @@ void TVELSQLParser::ParseRenameTable(TTokenView tokens) {
                      NameOf(pair[static_cast<std::size_t>(newAt)])),
                  nullptr);
   }
+  MarkApplied(tokens);
   ++objectsAdded_;
 }
 
@@ -2138,4 +2219,5 @@ void TVELSQLParser::ParseDefaultConstraint(TVELEntity& entity, TTokenView tokens
   CollectUntilToken(")", NextNonBlankAfter(open, tokens), tokens, value);
   clause.insert(clause.end(), value.begin(), value.end());
   ParseColumnDefault(0, *attribute, clause);
+  MarkApplied(tokens);
 }

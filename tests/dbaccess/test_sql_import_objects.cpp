@@ -118,18 +118,23 @@ TEST_F(SqlImport, ViewsRoutinesAndTriggers) {
   EXPECT_EQ(t->GetTrigger(1)->Code, "CREATE TRIGGER s.trg2 FOR t ACTIVE BEFORE INSERT AS BEGIN x = 1;\r\nEND");
   EXPECT_EQ(ParserLines(),
             (TStringList{"t : Adding table \"t\".", "View \"v\" successfully imported.",
-                         "View \"v2\" successfully imported.", "Procedure \"p\" successfully imported.",
+                         "View \"v2\" successfully imported.", "CREATE VIEW v_without_as: not kept: the whole statement",
+                         "Procedure \"p\" successfully imported.",
                          "Procedure \"tf\" successfully imported.",
                          "Procedure \"p2\" successfully imported.", "Trigger \"trg\" successfully imported.",
                          "Trigger \"trg2\" successfully imported.",
                          "Error : Invalid trigger \"trg3\". Table \"nosuch\" not found in list of tables.",
                          "skipped: 1 OWNER TO statement (not modelled)."}));
 
-  // Each kind has its switch; the statement loop skips routines and triggers.
+  // Each kind has its switch; the statement loop skips routines and triggers,
+  // and counts what it left out by kind.
   for (const char* key : {"RevEngViews", "RevEngProcedures", "RevEngTriggers"}) options_.SetValue(key, "0");
   Import("CREATE TABLE t (a INT);\nCREATE VIEW v AS SELECT a FROM t;\nCREATE PROCEDURE p AS SELECT 1;\n"
          "CREATE TRIGGER trg AFTER INSERT ON nosuch FOR EACH ROW BEGIN SET x = 1; END;\n");
-  EXPECT_EQ(ParserLines(), TStringList{"t : Adding table \"t\"."});
+  EXPECT_EQ(ParserLines(), (TStringList{"t : Adding table \"t\".",
+                                        "left out: 1 CREATE PROCEDURE statement (the import's options).",
+                                        "left out: 1 CREATE TRIGGER statement (the import's options).",
+                                        "left out: 1 CREATE VIEW statement (the import's options)."}));
 }
 
 TEST_F(SqlImport, Sequences) {
@@ -242,6 +247,11 @@ TEST_F(SqlImport, RulesAndDefaultsBind) {
   EXPECT_EQ(ParserLines(), (TStringList{"orders : Adding table \"orders\".",
                                         "Column \"orders.status\" is of type \"CHAR(1)\", which Script Import Test "
                                         "does not list; it comes in as \"VARCHAR\".",
+                                        // Bound before the rule exists, or to no column of the model.
+                                        "EXEC sp_bindrule: not kept: the whole statement ('r_pos', 'dbo.orders.qty')",
+                                        "EXEC sp_bindefault: not kept: the whole statement ('df_status', "
+                                        "'dbo.orders.nosuch')",
+                                        "EXEC sp_bindefault: not kept: the whole statement ('df_status', 'nodot')",
                                         "Error : Invalid CREATE RULE statement found.",
                                         "Error : Invalid CREATE DEFAULT statement found."}));
 }
@@ -272,7 +282,10 @@ TEST_F(SqlImport, Comments) {
   EXPECT_EQ(Column("u", "a")->Comment, "first");
   EXPECT_EQ(Column("u", "b")->Comment, "second");
   EXPECT_EQ(Column("u", "c")->Comment, "");
-  EXPECT_EQ(ParserLines(), (TStringList{"t : Adding table \"t\".", "u : Adding table \"u\"."}));
+  // A comment on an object the model does not hold goes nowhere: named.
+  EXPECT_EQ(ParserLines(), (TStringList{"t : Adding table \"t\".", "u : Adding table \"u\".",
+                                        "COMMENT ON COLUMN s.t.nosuch: not kept: the whole statement (IS 'y')",
+                                        "COMMENT ON TABLE nosuch: not kept: the whole statement (IS 'z')"}));
 }
 
 TEST_F(SqlImport, ExtendedPropertiesDescribeTablesAndColumns) {

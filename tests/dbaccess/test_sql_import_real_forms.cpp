@@ -346,8 +346,9 @@ TEST(SqlImportRealForms, AlterTableAddsColumns) {
   });
 }
 
-// Statements the import does not model are counted by kind into one
-// Information line each; none of them is an Error.
+// Statements of the kinds a model holds nothing of (data, sessions, rights)
+// are counted by kind into one Information line each; DDL the import does
+// not read is named in a Warning each. None of them is an Error.
 TEST(SqlImportRealForms, UnmodelledStatementsAreSkippedInWords) {
   const TRun run = ImportOn("postgresql9",
                             "SET search_path = '';\nCREATE EXTENSION IF NOT EXISTS cube;\n"
@@ -367,27 +368,33 @@ TEST(SqlImportRealForms, UnmodelledStatementsAreSkippedInWords) {
                       "not applied: ALTER TABLE \"t\" DROP nosuch: the model holds no such constraint."),
             run.Messages.end())
       << Listed(run.Messages);
-  EXPECT_EQ(skipped, (TStringList{"skipped: ALTER TABLE \"t\" OWNER (not modelled).",
-                                  "skipped: 1 COMMENT ON EXTENSION statement (not modelled).",
-                                  "skipped: 1 CREATE EVENT statement (not modelled).",
-                                  "skipped: 1 CREATE EXTENSION statement (not modelled).",
-                                  "skipped: 1 GRANT statement (not modelled).",
+  EXPECT_EQ(skipped, (TStringList{"skipped: 1 GRANT statement (not modelled).",
                                   "skipped: 2 INSERT statements (not modelled).",
                                   "skipped: 1 OWNER TO statement (not modelled).",
                                   "skipped: 1 SET statement (not modelled)."}));
-  // Objects the model has no kind for are counted the same way.
+  TStringList named;
+  for (const std::string& line : run.Messages)
+    if (line.find(": not kept: ") != std::string::npos) named.push_back(line);
+  EXPECT_EQ(named, (TStringList{"CREATE EXTENSION cube: not kept: the whole statement",
+                                "COMMENT ON EXTENSION cube: not kept: the whole statement (IS 'x')",
+                                "CREATE EVENT TRIGGER e: not kept: the whole statement (ON ddl_command_end EXECUTE "
+                                "FUNCTION f())"}));
+  // Objects the model has no kind for are named the same way.
   const TRun other = ImportOn("postgresql9",
                               "CREATE COLLATION c (provider = icu, locale = 'und');\n"
                               "CREATE TEXT SEARCH CONFIGURATION s (COPY = pg_catalog.simple);\n"
                               "ALTER TEXT SEARCH CONFIGURATION s\n  ALTER MAPPING FOR word WITH simple;\n"
                               "CREATE SEQUENCE q;\nALTER SEQUENCE q OWNED BY t.a;\n");
-  TStringList otherSkipped;
+  TStringList otherNamed;
   for (const std::string& line : other.Messages)
-    if (line.starts_with("skipped: ")) otherSkipped.push_back(line);
-  EXPECT_EQ(otherSkipped, (TStringList{"skipped: 1 ALTER SEQUENCE ... OWNED BY statement (not modelled).",
-                                       "skipped: 1 ALTER TEXT SEARCH statement (not modelled).",
-                                       "skipped: 1 CREATE COLLATION statement (not modelled).",
-                                       "skipped: 1 CREATE TEXT SEARCH statement (not modelled)."}))
+    if (line.find(": not kept: ") != std::string::npos || line.starts_with("skipped: ")) otherNamed.push_back(line);
+  EXPECT_EQ(otherNamed, (TStringList{"CREATE COLLATION c: not kept: the whole statement ((provider = icu, locale = "
+                                     "'und'))",
+                                     "CREATE TEXT SEARCH CONFIGURATION s: not kept: the whole statement ((COPY = "
+                                     "pg_catalog.simple))",
+                                     "ALTER TEXT SEARCH CONFIGURATION s: not kept: the whole statement (ALTER MAPPING "
+                                     "FOR word WITH simple)",
+                                     "ALTER SEQUENCE q: not kept: the whole statement (OWNED BY t.a)"}))
       << Listed(other.Messages);
 }
 

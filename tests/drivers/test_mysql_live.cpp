@@ -292,6 +292,25 @@ const char* const kMyShop[] = {
     "DEFAULT CHARSET = utf8mb3 COLLATE = utf8mb3_bin",
 };
 
+// An event is no object of the model: the catalogue import names the
+// database's events by count and name instead of passing over them.
+TEST_F(MySQLLive, TheCatalogueImportNamesEvents) {
+  Connection.ExecSQL("CREATE TABLE t (id INT PRIMARY KEY)");
+  Connection.ExecSQL("CREATE EVENT purge_t ON SCHEDULE EVERY 1 DAY DO DELETE FROM t");
+  TShippedTargetsScope scope;
+  TVELDataDictionary model;
+  model.SetTargetDBMS("mysql8");
+  TVELSettingsList parameters;
+  parameters.Assign(Connection.Parameters);
+  const TStringList tables = {"t"};
+  TStringList messages;
+  ImportDatabase(model, parameters, nullptr, nullptr, &tables, &messages);
+  for (const std::string& line : messages) EXPECT_FALSE(line.starts_with("Error")) << line;
+  const std::string line = "Events not imported: 1 (purge_t); the import does not read them.";
+  EXPECT_NE(std::find(messages.begin(), messages.end(), line), messages.end()) << JoinLines(messages, false);
+  EXPECT_NE(model.FindEntity("t"), nullptr);
+}
+
 class MySQLCatalogue : public MySQLLive {
 protected:
   void SetUp() override {

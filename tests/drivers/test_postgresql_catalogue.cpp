@@ -583,3 +583,24 @@ TEST_F(PostgreSQLCatalogue, WhatTheModelCannotHoldIsNamed) {
   Connection.ExecSQL(security + policy.substr(policy.find("CREATE POLICY")));
   EXPECT_EQ(FirstColumnOf(Connection, describe), before);
 }
+
+// The kinds of object the import reads nothing of are named, one Warning per
+// kind with how many and the first names; an extension's own are left to
+// CREATE EXTENSION.
+TEST_F(PostgreSQLCatalogue, KindsTheImportDoesNotReadAreCounted) {
+  if (IsSkipped()) return;
+  Connection.ExecSQL(
+      "CREATE TABLE t (id integer PRIMARY KEY, a integer, b integer);"
+      "CREATE STATISTICS t_ab (dependencies) ON a, b FROM t;"
+      "CREATE STATISTICS t_ba (ndistinct) ON b, a FROM t;"
+      "CREATE TEXT SEARCH DICTIONARY plain_dict (TEMPLATE = simple);"
+      "CREATE CONVERSION latin_to_utf FOR 'LATIN1' TO 'UTF8' FROM iso8859_1_to_utf8;");
+  Import();
+  EXPECT_FALSE(Logged("Error")) << JoinLines(Messages, false);
+  for (const char* line : {"Statistics objects not imported: 2 (public.t_ab, public.t_ba); the import does not read them.",
+                           "Text search dictionaries not imported: 1 (public.plain_dict); the import does not read them.",
+                           "Conversions not imported: 1 (public.latin_to_utf); the import does not read them."})
+    EXPECT_NE(std::find(Messages.begin(), Messages.end(), line), Messages.end()) << line << "\n"
+                                                                                  << JoinLines(Messages, false);
+  EXPECT_NE(Model.FindEntity("public.t"), nullptr);
+}

@@ -107,13 +107,13 @@ TEST(SQLServerFidelity, ScriptsComeBackAsWritten) {
        {"Index \"ix_vt\" of view \"vt\" kept with the view's code.",
         "Trigger \"tr_vt\" of view \"vt\" kept with the view's code."},
        {}},
-      {"a full-text catalog is skipped with a line, a DROP guard is Information",
+      {"a full-text catalog is named as not kept, a DROP guard is Information",
        "CREATE FULLTEXT CATALOG ftc AS DEFAULT\nGO\n"
        "IF EXISTS (SELECT * FROM sys.objects WHERE name = 'q') DROP TABLE [dbo].[q]\nGO\n"
        "IF OBJECT_ID('dbo.r') IS NOT NULL\n  DROP TABLE dbo.r\nGO\n"
        "CREATE TABLE [dbo].[q] ([a] int NULL)\nGO\n",
        {"CREATE TABLE [dbo].[q]"},
-       {"skipped: 1 CREATE FULLTEXT CATALOG statement (not modelled).",
+       {"CREATE FULLTEXT CATALOG ftc: not kept: the whole statement (AS DEFAULT)",
         "skipped: IF EXISTS (SELECT * FROM sys.objects WHERE name = 'q') DROP TABLE [dbo].[q]: a guard that drops an "
         "object before it is made.",
         "skipped: IF OBJECT_ID('dbo.r') IS NOT NULL: a guard"},

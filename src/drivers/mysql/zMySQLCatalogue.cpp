@@ -199,6 +199,17 @@ bool TMySQLConnection::TargetWithoutInformationSchema() const {
   return !DBID().empty() && (DBID().back() == '3' || DBID().back() == '4');
 }
 
+std::string TMySQLConnection::UnreadKindsStatement() {
+  if (TargetWithoutInformationSchema()) return {};
+  // The routine types other than procedures and functions are MariaDB's
+  // packages and package bodies.
+  return "SELECT 'events', COUNT(*), SUBSTRING_INDEX(GROUP_CONCAT(EVENT_NAME ORDER BY EVENT_NAME SEPARATOR ', '), "
+         "', ', 3) FROM information_schema.EVENTS WHERE EVENT_SCHEMA = DATABASE() UNION ALL SELECT 'packages', "
+         "COUNT(*), SUBSTRING_INDEX(GROUP_CONCAT(ROUTINE_NAME ORDER BY ROUTINE_NAME SEPARATOR ', '), ', ', 3) FROM "
+         "information_schema.ROUTINES WHERE ROUTINE_SCHEMA = DATABASE() AND ROUTINE_TYPE NOT IN ('PROCEDURE', "
+         "'FUNCTION')";
+}
+
 std::string TMySQLConnection::CurrentDatabase() {
   const auto query = OpenCatalogue("SELECT DATABASE()");
   return query->Eof() ? std::string() : FieldText(*query, 0);

@@ -191,6 +191,8 @@ public:
   // MariaDB's sequences: the target has none (MySQL knows no sequences),
   // so each is named in a Warning with the statement that makes it again.
   void RevEngSequences(TVELDataDictionary* model) override;
+  // Events and MariaDB's packages.
+  std::string UnreadKindsStatement() override;
   // SHOW CREATE gives a routine's and a trigger's text as the server keeps
   // it, blanks that end its lines included (the client leaves them where it
   // takes out a comment).

@@ -268,6 +268,11 @@ private:
   // Policies, foreign tables and servers, event triggers, publications and
   // schemas that hold nothing the model keeps: each is named in a Warning.
   void LogUnmodelledObjects();
+  // The kinds nothing above reads or names: statistics objects, operators
+  // and their classes, conversions, text search dictionaries, parsers and
+  // templates, extensions, and (for the whole database) languages,
+  // transforms, access methods and foreign data wrappers.
+  std::string UnreadKindsStatement() override;
   std::map<std::string, std::string> typeNames_;
   // The type of the column row being read (pf_typeoid, pf_typmod), for
   // SetDataTypeFromScript; none outside AddColumnFromRow.

@@ -144,6 +144,54 @@ void TPostgreSQLConnection::LogUnmodelledObjects() {
   }
 }
 
+std::string TPostgreSQLConnection::UnreadKindsStatement() {
+  if (!CurrentServerTarget()) return {};
+  const std::string schemaTest = SchemaFilter();
+  const bool wholeDatabase = SchemaParameter().empty();
+  const int version = ServerVersion();
+  // One row a kind, with what an extension made left to CREATE EXTENSION.
+  std::vector<std::string> parts;
+  auto add = [&parts](const char* kind, const std::string& name, const std::string& from, const char* oid,
+                      const char* catalogue) {
+    parts.push_back(Fmt("SELECT %Q AS kind, ", kind) + name + " AS name FROM " + from +
+                    " AND NOT EXISTS (SELECT 1 FROM pg_depend xd WHERE xd.objid = " + oid + " AND xd.classid = '" +
+                    catalogue + "'::regclass AND xd.deptype = 'e')");
+  };
+  auto inSchema = [&](const char* kind, const char* table, const char* alias, const char* nameColumn,
+                      const char* namespaceColumn) {
+    add(kind, std::string("n.nspname || '.' || ") + alias + "." + nameColumn,
+        std::string(table) + " " + alias + " INNER JOIN pg_namespace n ON n.oid = " + alias + "." + namespaceColumn +
+            " WHERE true" + schemaTest,
+        (std::string(alias) + ".oid").c_str(), table);
+  };
+  if (version >= 100000) inSchema("statistics objects", "pg_statistic_ext", "s", "stxname", "stxnamespace");
+  inSchema("operators", "pg_operator", "o", "oprname", "oprnamespace");
+  inSchema("operator classes", "pg_opclass", "c", "opcname", "opcnamespace");
+  add("operator families", "n.nspname || '.' || f.opfname",
+      "pg_opfamily f INNER JOIN pg_namespace n ON n.oid = f.opfnamespace WHERE NOT EXISTS (SELECT 1 FROM pg_opclass "
+      "c WHERE c.opcfamily = f.oid)" + schemaTest,
+      "f.oid", "pg_opfamily");
+  inSchema("conversions", "pg_conversion", "v", "conname", "connamespace");
+  inSchema("text search dictionaries", "pg_ts_dict", "d", "dictname", "dictnamespace");
+  inSchema("text search parsers", "pg_ts_parser", "p", "prsname", "prsnamespace");
+  inSchema("text search templates", "pg_ts_template", "t", "tmplname", "tmplnamespace");
+  inSchema("extensions", "pg_extension", "e", "extname", "extnamespace");
+  if (wholeDatabase) {
+    // Objects of the database, not of a schema; below 16384 are the server's own.
+    add("languages", "l.lanname", "pg_language l WHERE l.oid >= 16384", "l.oid", "pg_language");
+    if (version >= 90500)
+      add("transforms", "format_type(t.trftype, NULL) || ' for ' || l.lanname",
+          "pg_transform t INNER JOIN pg_language l ON l.oid = t.trflang WHERE t.oid >= 16384", "t.oid", "pg_transform");
+    if (version >= 90600) add("access methods", "a.amname", "pg_am a WHERE a.oid >= 16384", "a.oid", "pg_am");
+    add("foreign data wrappers", "w.fdwname", "pg_foreign_data_wrapper w WHERE true", "w.oid",
+        "pg_foreign_data_wrapper");
+  }
+  std::string all;
+  for (const std::string& part : parts) all += (all.empty() ? "" : " UNION ALL ") + part;
+  return "SELECT kind, count(*) AS objects, array_to_string((array_agg(name ORDER BY name))[1:3], ', ') AS names "
+         "FROM (" + all + ") u GROUP BY kind ORDER BY kind";
+}
+
 void TPostgreSQLConnection::RevEngTables(TVELDataDictionary* model) {
   TDBConnection::RevEngTables(model);
   if (!CurrentServerTarget()) return;
