@@ -22,6 +22,7 @@
 #include "model/zProcedure.h"
 #include "model/zRelationship.h"
 #include "model/zSequence.h"
+#include "model/zSwitchKeys.h"
 #include "model/zTargetLimits.h"
 #include "model/zTargetNameFit.h"
 #include "model/zTrigger.h"
@@ -270,6 +271,9 @@ void GivePrefixesToLongTextKeys(TVELDataDictionary& model) {
     for (TVELIndex* index : entity->Indexes) {
       if (!IsBlankText(index->IndexType)) continue;
       std::vector<TVELIndexColumn*> open;
+      // The texts of a declared length, which a prefix may shorten too
+      // where the key is over what it holds.
+      std::vector<std::pair<TVELIndexColumn*, int64_t>> texts;
       int64_t fixed = 0;
       for (int i = 0; i < index->Columns.Count(); ++i) {
         TVELIndexColumn* column = index->GetColumn(i);
@@ -284,22 +288,33 @@ void GivePrefixesToLongTextKeys(TVELDataDictionary& model) {
         // column at most the eight bytes of a number or a date.
         const TDefRec* record = model.DataTypes->FindListName(attribute->DataType->DataType);
         const int64_t length = StrToIntDef(attribute->DataType->Length, 0);
-        if (record != nullptr && length > 0 && record->TypeGroup == TypeGroupName(TTypeGroup::String))
+        if (record != nullptr && length > 0 && record->TypeGroup == TypeGroupName(TTypeGroup::String)) {
           fixed += length * charBytes;
-        else if (record != nullptr && length > 0 && record->TypeGroup == TypeGroupName(TTypeGroup::Binary))
+          if (!option.starts_with("(")) texts.emplace_back(column, length);
+        } else if (record != nullptr && length > 0 && record->TypeGroup == TypeGroupName(TTypeGroup::Binary))
           fixed += length;
         else
           fixed += 8;
       }
+      if (fixed > target.maxindexkeylength)
+        for (const auto& [column, length] : texts) {
+          open.push_back(column);
+          fixed -= length * charBytes;
+        }
       if (open.empty()) continue;
       const int64_t share = (target.maxindexkeylength - fixed) / (static_cast<int64_t>(open.size()) * charBytes);
       if (share < 1) continue;
       std::vector<std::string> named;
       for (TVELIndexColumn* column : open) {
+        // A text shorter than its share is indexed whole.
+        if (const int64_t length = StrToIntDef(column->GetAttribute()->DataType->Length, 0);
+            length > 0 && length <= share && !listed(column->GetAttribute()->DataType->DataType))
+          continue;
         const std::string option(TrimView(column->SortOption.Str()));
         column->SortOption = "(" + std::to_string(share) + ")" + (option.empty() ? "" : " " + option);
         named.push_back("\"" + column->GetName() + "\"");
       }
+      if (named.empty()) continue;
       model.DoMessage(&model, TVELMessageKind::Warning,
                       Fmt("Index \"%s\" of table \"%s\": %s indexes %s only through a key prefix; %s now indexed by "
                           "the first %d characters.",
@@ -835,6 +850,20 @@ void TVELDataDictionary::ChangeTargetDBMS(std::string_view previousId) {
         emptiedIndexes.push_back(index);
         continue;
       }
+      // An access method (GiST, GIN, hash) where the new target's indexes
+      // name none: the index there is a plain one, which serves equality and
+      // order only, and the user hears which method went. The message names
+      // the table: a later step may leave the index out.
+      if (const std::string method(TrimView(index->ExtraProps.GetValue("ep_indexmethod")));
+          !fromIndependent && !method.empty() && target.SQLCreateIndex.find("%indexmethod%") == std::string::npos) {
+        if (!SameText(method, "btree"))
+          DoMessage(this, TVELMessageKind::Warning,
+                    Fmt("Index \"%s\" of table \"%s\" uses the %s method of %s, which %s has not: it is a plain "
+                        "index now.",
+                        index->GetName(), entity->GetName(), method, previousName, target.dbmsname),
+                    entity);
+        index->ExtraProps.SetValue("ep_indexmethod", "");
+      }
       // A column's option words of the old vendor (a prefix length, an
       // operator class) the new one does not list are left out. They are
       // told once the index's fate is known: a message must not point at an
@@ -881,6 +910,9 @@ void TVELDataDictionary::ChangeTargetDBMS(std::string_view previousId) {
     for (TVELIndex* index : emptiedIndexes) entity->Indexes.DeleteObject(index);
     emptiedIndexes.clear();
   }
+  DropUniqueKeysThePrimaryKeyRepeats(*this);
+  BoundTextKeyColumns(*this);
+  MatchForeignKeyTypes(*this);
   fitNames();
   GivePrefixesToLongTextKeys(*this);
 }

@@ -249,6 +249,12 @@ std::vector<TDefinitionKey> BuildKeys() {
     KEY_OPTIONAL_INT("indexes", indexkeycharbytes),
     KEY_OPTIONAL_CODE_LIST("indexes", "unsupportedindexcolumnoptions", UnsupportedIndexColumnOptions),
     KEY_OPTIONAL_CODE_LIST("indexes", "unboundindextypes", UnboundIndexTypes),
+    KEY_OPTIONAL_TEXT("indexes", keytexttype),
+    KEY_OPTIONAL_TEXT("indexes", keybinarytype),
+    KEY_OPTIONAL_TEXT("indexes", keybinarycharset),
+    KEY_OPTIONAL_FLAG("indexes", foreignkeytypesmatch, "0"),
+    KEY_OPTIONAL_FLAG("indexes", onekeypercolumns, "0"),
+    KEY_OPTIONAL_INT("indexes", compoundkeychunkbytes),
 
     KEY_TEXT_OR_DEFAULT("schemas", schemalabel, "Schema"),
     KEY_TEXT_OR_DEFAULT("schemas", schemaslabel, "Schemas"),

@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <iostream>
 #include <set>
 
@@ -335,11 +336,9 @@ TSource EditedSource(const TSource& source, const fs::path& work) {
 // The source switched to the engine's target, its script run, the
 // catalogue checked for narrowed columns and the model compared with the
 // database; every failure a listable difference of the cell.
-TRoundTripOutcome SweepCell(const TSource& source, TLiveRoundTripEngine& engine, const fs::path& work) {
+TRoundTripOutcome SweepModel(TVELDataDictionary& model, const std::string& sourceTarget, TLiveRoundTripEngine& engine,
+                             const fs::path& work, TMessageCollector& messages) {
   TRoundTripOutcome outcome;
-  TShippedTargetsScope targets;
-  TRealImport imported = ImportSource(EditedSource(source, work));
-  TVELDataDictionary& model = *imported.Model;
   TVELObjectRefs entities;
   model.GetEntities(entities);
   if (entities.Count() == 0) {
@@ -355,12 +354,11 @@ TRoundTripOutcome SweepCell(const TSource& source, TLiveRoundTripEngine& engine,
                                              : TTypeWords::Standard;
   };
 
-  TMessageCollector messages;
-  if (source.Target != engine.Target()) {
+  if (sourceTarget != engine.Target()) {
     model.OnMessage = messages.Event();
     try {
       model.SetTargetDBMS(engine.Target());
-      model.ChangeTargetDBMS(source.Target);
+      model.ChangeTargetDBMS(sourceTarget);
     } catch (const std::exception& e) {
       outcome.Differences.push_back({"switch", e.what()});
       return outcome;
@@ -377,7 +375,7 @@ TRoundTripOutcome SweepCell(const TSource& source, TLiveRoundTripEngine& engine,
   restructure.GenerateCreateScript(&model, true);
   outcome.Script = Joined(restructure.Script);
   outcome.ObjectsA = static_cast<int>(declared.size());
-  std::cout << source.Name << " on " << engine.Target() << ": " << messages.messages.size()
+  std::cout << sourceTarget << " model on " << engine.Target() << ": " << messages.messages.size()
             << " switch message(s), " << leftOut.size() << " code object(s) left out\n";
   if (restructure.ErrorCount > 0) {
     std::string lines;
@@ -399,7 +397,7 @@ TRoundTripOutcome SweepCell(const TSource& source, TLiveRoundTripEngine& engine,
   for (const TCatalogueColumn& column : CatalogueColumns(catalogue, engine.Target())) {
     const auto declaredType = declared.find(column.Key);
     if (declaredType == declared.end()) continue;
-    const std::string lost = Narrowing(WidthOfType(declaredType->second, wordsOf(source.Target, false)),
+    const std::string lost = Narrowing(WidthOfType(declaredType->second, wordsOf(sourceTarget, false)),
                                        WidthOfType(column.Type, wordsOf(engine.Target(), true)));
     if (lost.empty()) continue;
     if (namedNarrower.contains(column.Key))
@@ -422,6 +420,13 @@ TRoundTripOutcome SweepCell(const TSource& source, TLiveRoundTripEngine& engine,
     outcome.Errors.push_back(std::string("compare raised: ") + e.what());
   }
   return outcome;
+}
+
+TRoundTripOutcome SweepCell(const TSource& source, TLiveRoundTripEngine& engine, const fs::path& work) {
+  TShippedTargetsScope targets;
+  TRealImport imported = ImportSource(EditedSource(source, work));
+  TMessageCollector messages;
+  return SweepModel(*imported.Model, source.Target, engine, work, messages);
 }
 
 void Sweep(const TSource& source, TLiveRoundTripEngine& engine, const std::string& engineName,
@@ -465,6 +470,46 @@ TEST_P(SwitchSweepToSQLite, RunsAndComparesClean) {
   Sweep(GetParam(), engine, "sqlite", work);
 }
 
+namespace {
+
+// A small schema of one dialect that a move to another engine must adapt,
+// and the Warnings (each a part of one) that name what the move changed.
+struct TSwitchCase {
+  const char* Label;
+  const char* From;
+  std::string Script;
+  std::vector<std::string> Named;
+};
+
+// Each case switched to the engine and judged as the sweep judges a cell:
+// the script runs, no column narrower than declared unless a Warning names
+// it with its type, and the compare with the database finds nothing; the
+// Warnings listed are among the switch's.
+void RunSwitchCases(const std::vector<TSwitchCase>& cases, const std::function<std::unique_ptr<TLiveRoundTripEngine>(
+                                                               const std::string&, const fs::path&)>& makeEngine) {
+  TShippedTargetsScope targets;
+  for (const TSwitchCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Label) + " from " + c.From);
+    const fs::path work = MakeTestTempDir();
+    WriteBytes(work / "source.sql", c.Script);
+    TRealImport imported = ImportScriptFile(work / "source.sql", c.From);
+    const std::unique_ptr<TLiveRoundTripEngine> engine = makeEngine(std::string("swc_") + c.Label, work);
+    TMessageCollector messages;
+    const TRoundTripOutcome outcome = SweepModel(*imported.Model, c.From, *engine, work, messages);
+    for (const std::string& error : outcome.Errors) ADD_FAILURE() << error;
+    for (const TObjectDifference& d : outcome.Differences)
+      if (!d.Object.starts_with("narrowing ") || d.Object.starts_with("narrowing column "))
+        ADD_FAILURE() << d.Object << ": " << d.Detail << "\n" << outcome.Script;
+    const std::string said = JoinStrings(messages.Texts(), "\n");
+    if (getenv("DBG")) std::cout << said << "\n" << outcome.Script << "\n";
+    for (const std::string& named : c.Named)
+      EXPECT_NE(said.find(named), std::string::npos) << named << "\nin\n" << said;
+    fs::remove_all(work);
+  }
+}
+
+}  // namespace
+
 INSTANTIATE_TEST_SUITE_P(Corpus, SwitchSweepToPostgreSQL, ::testing::ValuesIn(SweepSchemas(SweepPostgreSQL)), SweepParamName);
 INSTANTIATE_TEST_SUITE_P(Corpus, SwitchSweepToMariaDB, ::testing::ValuesIn(SweepSchemas(SweepMariaDB)), SweepParamName);
 INSTANTIATE_TEST_SUITE_P(Corpus, SwitchSweepToFirebird, ::testing::ValuesIn(SweepSchemas(SweepFirebird)), SweepParamName);
@@ -482,6 +527,97 @@ void SwitchCollecting(TVELDataDictionary& model, const char* to, const char* fro
 }
 
 }  // namespace
+
+class SwitchCasesToPostgreSQL : public TPgServerTest {};
+class SwitchCasesToMariaDB : public TMyServerTest {};
+class SwitchCasesToFirebird : public TFbServerTest {};
+
+TEST_F(SwitchCasesToMariaDB, RunAndCompareCleanWithWhatChangedNamed) {
+  const std::vector<TSwitchCase> cases = {
+      {"text_key", "sqlite3", "CREATE TABLE motd (login TEXT NOT NULL PRIMARY KEY, body TEXT);\n", {}},
+      {"text_unique", "postgresql9", "CREATE TABLE tag (id integer PRIMARY KEY, name text NOT NULL UNIQUE, note text);\n"
+       "CREATE INDEX tag_note ON tag (note);\n", {}},
+      {"text_key_referred", "sqlite3", "CREATE TABLE dest (name TEXT NOT NULL PRIMARY KEY);\n"
+       "CREATE TABLE hop (id INTEGER PRIMARY KEY, dest TEXT REFERENCES dest (name));\n", {}},
+      {"fk_width", "sqlite3", "CREATE TABLE cls (id INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL, kind VARCHAR(20));\n"
+       "CREATE TABLE ent (id INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL, cls_id INTEGER UNSIGNED NOT NULL,\n"
+       "  CONSTRAINT fk_ent_cls FOREIGN KEY (cls_id) REFERENCES cls (id) NOT DEFERRABLE INITIALLY IMMEDIATE);\n", {}},
+      {"check_words", "postgresql9", "CREATE TABLE ev (kind text NOT NULL, CONSTRAINT ev_kind CHECK (kind = ANY "
+       "(ARRAY['a'::text, 'b'::text])));\n", {}},
+      {"check_other_column", "firebird3", "CREATE TABLE dep (id CHAR(4) NOT NULL PRIMARY KEY, kind VARCHAR(8) NOT NULL,\n"
+       "  other CHAR(4) CONSTRAINT dep_other CHECK ((kind = 'r' AND other IS NOT NULL) OR (kind = 'c' AND other IS NULL)));\n", {}},
+      {"long_comment", "postgresql9", "CREATE TABLE loc (id integer PRIMARY KEY, grp integer);\n"
+       "COMMENT ON COLUMN loc.grp IS '" + std::string(1100, 'x') + "';\n", {}},
+  };
+  RunSwitchCases(cases, [&](const std::string& name, const fs::path& work) {
+    return std::make_unique<TMyRoundTrip>(Server, name, work, false);
+  });
+}
+
+TEST_F(SwitchCasesToFirebird, RunAndCompareCleanWithWhatChangedNamed) {
+  const std::vector<TSwitchCase> cases = {
+      {"text_key_two", "sqlite3", "CREATE TABLE seen (user_id TEXT NOT NULL, kind TEXT NOT NULL, at INTEGER,\n"
+       "  PRIMARY KEY (user_id, kind));\n", {}},
+      {"text_key", "sqlite3", "CREATE TABLE motd (login TEXT NOT NULL PRIMARY KEY, body TEXT);\n", {}},
+      {"text_unique", "postgresql9", "CREATE TABLE tag (id integer PRIMARY KEY, name text NOT NULL UNIQUE, note text);\n"
+       "CREATE INDEX tag_note ON tag (note);\n", {}},
+      {"fk_width", "sqlite3", "CREATE TABLE cls (id INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL, kind VARCHAR(20));\n"
+       "CREATE TABLE ent (id INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL, cls_id INTEGER UNSIGNED NOT NULL,\n"
+       "  CONSTRAINT fk_ent_cls FOREIGN KEY (cls_id) REFERENCES cls (id));\n", {}},
+      {"pk_and_unique", "postgresql9", "CREATE TABLE ext (ext_id serial PRIMARY KEY UNIQUE NOT NULL, name varchar(64));\n", {}},
+      {"unique_key_index", "mysql8", "CREATE TABLE ulog (`_id` bigint unsigned NOT NULL auto_increment, note varchar(20));\n"
+       "ALTER TABLE ulog ADD UNIQUE KEY `key_id` (`_id`);\n"
+       "CREATE TABLE st (`sid` bigint unsigned NOT NULL, v tinyint(3) unsigned);\n"
+       "ALTER TABLE st ADD UNIQUE KEY `sid` (`sid`);\n"
+       "ALTER TABLE st ADD FOREIGN KEY (`sid`) REFERENCES ulog (`_id`);\n", {}},
+      {"long_names", "postgresql9", "CREATE TABLE service_escalation_contact_groups (id integer PRIMARY KEY,\n"
+       "  service_escalation_contactgroup_id integer);\n", {}},
+      {"index_method", "postgresql9", "CREATE TABLE film (id integer PRIMARY KEY, title text NOT NULL, words tsvector);\n"
+       "CREATE INDEX film_words ON film USING gist (words);\nCREATE INDEX film_title ON film USING hash (title);\n", {}},
+      {"check_words", "postgresql9", "CREATE TABLE ev (kind text NOT NULL, CONSTRAINT ev_kind CHECK (kind = ANY "
+       "(ARRAY['a'::text, 'b'::text])));\n", {}},
+  };
+  RunSwitchCases(cases, [&](const std::string& name, const fs::path& work) {
+    return std::make_unique<TFbRoundTrip>(Server, name, work, false);
+  });
+}
+
+TEST_F(SwitchCasesToPostgreSQL, RunAndCompareCleanWithWhatChangedNamed) {
+  const std::vector<TSwitchCase> cases = {
+      {"sysdate", "oracle11", "CREATE TABLE gl (id NUMBER(10) NOT NULL, made DATE DEFAULT SYSDATE, CONSTRAINT gl_pk "
+       "PRIMARY KEY (id));\n", {}},
+      {"db2_with_default", "db2luw11", "CREATE TABLE gl (id INTEGER NOT NULL, made DATE WITH DEFAULT CURRENT DATE, "
+       "terms INTEGER WITH DEFAULT, PRIMARY KEY (id));\n", {}},
+      {"mssql_code", "mssqlserver2016", "CREATE TABLE t (id INT NOT NULL PRIMARY KEY, made DATETIME DEFAULT getdate(), "
+       "a VARCHAR(10), b VARCHAR(10), CHECK (a + b <> 'x'));\nGO\nCREATE VIEW v AS SELECT CONVERT(VARCHAR(10), made, 120) "
+       "AS d FROM t;\nGO\n", {}},
+      {"fk_deferrable", "postgresql9", "CREATE TABLE a (id serial NOT NULL, PRIMARY KEY (id));\n"
+       "CREATE TABLE b (id serial NOT NULL, a_id int NOT NULL, PRIMARY KEY (id));\n"
+       "ALTER TABLE b ADD CONSTRAINT fk_b FOREIGN KEY (a_id) REFERENCES a (id) ON DELETE CASCADE NOT DEFERRABLE "
+       "INITIALLY IMMEDIATE;\n", {}},
+  };
+  RunSwitchCases(cases, [&](const std::string& name, const fs::path& work) {
+    return std::make_unique<TPgRoundTrip>(Server, name, work, false);
+  });
+}
+
+TEST(SwitchCasesToSQLite, RunAndCompareCleanWithWhatChangedNamed) {
+  const std::vector<TSwitchCase> cases = {
+      {"check_functions", "postgresql9", "CREATE TABLE host (id bytea NOT NULL CHECK (octet_length(id) = 20), qty "
+       "numeric, used numeric, CHECK (used BETWEEN least(0, qty) AND greatest(qty, 0)), PRIMARY KEY (id));\n", {}},
+      {"two_keys_one_column", "mysql8", "CREATE TABLE hosts (host_id INT UNSIGNED NOT NULL AUTO_INCREMENT, PRIMARY KEY "
+       "(host_id));\nCREATE TABLE opts (opt_id INT UNSIGNED NOT NULL AUTO_INCREMENT, host_id INT UNSIGNED NULL, "
+       "PRIMARY KEY (opt_id),\n  CONSTRAINT fk_opts_a FOREIGN KEY (host_id) REFERENCES hosts (host_id),\n"
+       "  CONSTRAINT fk_opts_b FOREIGN KEY (host_id) REFERENCES hosts (host_id) ON DELETE CASCADE);\n", {}},
+      {"fk_deferrable", "postgresql9", "CREATE TABLE a (id serial NOT NULL, PRIMARY KEY (id));\n"
+       "CREATE TABLE b (id serial NOT NULL, a_id int NOT NULL, PRIMARY KEY (id));\n"
+       "ALTER TABLE b ADD CONSTRAINT fk_b FOREIGN KEY (a_id) REFERENCES a (id) ON DELETE CASCADE NOT DEFERRABLE "
+       "INITIALLY IMMEDIATE;\n", {}},
+  };
+  RunSwitchCases(cases, [&](const std::string&, const fs::path& work) {
+    return std::make_unique<TSqliteRoundTrip>(work);
+  });
+}
 
 // The judge of narrowing: what each printed type holds, and which moves lose.
 TEST(ColumnWidths, ReadEachEnginesTypeTextAndFindWhatANarrowerTypeLoses) {
