@@ -558,6 +558,63 @@ void NameChecksTheTargetRefuses(TVELDataDictionary& model, const TVELDatabaseSet
   }
 }
 
+// PostgreSQL's dump writes a list of values as x = ANY (ARRAY[a, b]) and its
+// negation as x <> ALL (ARRAY[a, b]): the same test as x IN (a, b) and
+// x NOT IN (a, b), which every engine reads. Literals are passed over.
+std::string ArrayMembershipAsIn(const std::string& text) {
+  auto skipBlanks = [&](std::size_t at) {
+    while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) ++at;
+    return at;
+  };
+  auto wordAt = [&](std::size_t at, std::string_view word) {
+    return text.size() - at >= word.size() && SameText(std::string_view(text).substr(at, word.size()), word) &&
+           (at + word.size() == text.size() || !std::isalnum(static_cast<unsigned char>(text[at + word.size()])));
+  };
+  std::string out;
+  for (std::size_t i = 0; i < text.size();) {
+    if (text[i] == '\'') {
+      const std::size_t close = text.find('\'', i + 1);
+      const std::size_t next = close == std::string::npos ? text.size() : close + 1;
+      out.append(text, i, next - i);
+      i = next;
+      continue;
+    }
+    const bool equal = text[i] == '=';
+    const bool unequal = text.compare(i, 2, "<>") == 0 || text.compare(i, 2, "!=") == 0;
+    if (equal || unequal) {
+      std::size_t at = skipBlanks(i + (equal ? 1 : 2));
+      const std::string_view quantifier = equal ? "ANY" : "ALL";
+      if (wordAt(at, quantifier)) {
+        at = skipBlanks(at + quantifier.size());
+        std::size_t open = at < text.size() && text[at] == '(' ? skipBlanks(at + 1) : std::string::npos;
+        if (open != std::string::npos && wordAt(open, "ARRAY")) {
+          std::size_t bracket = skipBlanks(open + 5);
+          if (bracket < text.size() && text[bracket] == '[') {
+            // The list runs to its closing bracket, literals passed over.
+            std::size_t j = bracket + 1;
+            while (j < text.size() && text[j] != ']') {
+              if (text[j] == '\'') {
+                const std::size_t close = text.find('\'', j + 1);
+                j = close == std::string::npos ? text.size() : close + 1;
+              } else {
+                ++j;
+              }
+            }
+            const std::size_t end = j < text.size() ? skipBlanks(j + 1) : text.size();
+            if (end < text.size() && text[end] == ')') {
+              out += std::string(equal ? "IN (" : "NOT IN (") + text.substr(bracket + 1, j - bracket - 1) + ")";
+              i = end + 1;
+              continue;
+            }
+          }
+        }
+      }
+    }
+    out += text[i++];
+  }
+  return out;
+}
+
 // Defaults and checks are expressions of the model: their quoted names take
 // the new target's delimiters, as code does, and casts of literals (which
 // only one engine writes) go; being plain, the change goes without a word.
@@ -569,6 +626,10 @@ void CarryExpressionDelimiters(TVELDataDictionary& model, const TVELDatabaseSett
   const bool plainEscapeLiterals =
       std::any_of(target.UnsupportedCheckSyntax.begin(), target.UnsupportedCheckSyntax.end(),
                   [](const std::string& entry) { return SameText(TrimView(entry), "E'"); });
+  // Lists of values as arrays are lists in IN where the target has no arrays.
+  const bool noArrays =
+      std::any_of(target.UnsupportedCheckSyntax.begin(), target.UnsupportedCheckSyntax.end(),
+                  [](const std::string& entry) { return SameText(TrimView(entry), "ARRAY"); });
   auto carried = [&](const std::string& text) {
     bool changed = false;
     if (IsBlankText(text)) return text;
@@ -577,6 +638,7 @@ void CarryExpressionDelimiters(TVELDataDictionary& model, const TVELDatabaseSett
                                                                   target.DELIMITERDDLEND, backslashEscapes, changed));
     if (plainEscapeLiterals)
       out = EscapeLiteralsAsPlain(out, backslashEscapes, CodeEscapeCharacter(target) == "\\", changed);
+    if (noArrays) out = ArrayMembershipAsIn(out);
     return out;
   };
   TVELObjectRefs attributes;
@@ -648,8 +710,16 @@ void DelimitCheckColumnNames(TVELDataDictionary& model, const TVELDatabaseSettin
 // beside its rule to tell it from RESTRICT, is what every other engine does
 // when the key names no rule: written, it is a word the catalogue never
 // gives back, and one engine refuses ON UPDATE altogether. It goes with the
-// move; a rule the key names stays.
-void DropNoActionClauses(TVELDataDictionary& model) {
+// move; a rule the key names stays. So do NOT DEFERRABLE and INITIALLY
+// IMMEDIATE, what every engine does unasked; a DEFERRABLE or INITIALLY
+// DEFERRED the new engine refuses (unsupportedfkoptions) goes with a
+// Warning, since the key is then checked at once.
+void DropNoActionClauses(TVELDataDictionary& model, const std::string& previousName) {
+  const TVELDatabaseSettings& target = *model.DatabaseSettings;
+  auto refused = [&](const std::string& word) {
+    return std::any_of(target.UnsupportedFKOptions.begin(), target.UnsupportedFKOptions.end(),
+                       [&](const std::string& item) { return SameText(TrimView(item), word); });
+  };
   for (TVELNamedObject* object : model) {
     auto* relationship = dynamic_cast<TVELRelationship*>(object);
     if (relationship == nullptr || IsBlankText(relationship->FKConstraint->Options.Str())) continue;
@@ -661,8 +731,22 @@ void DropNoActionClauses(TVELDataDictionary& model) {
       words.emplace_back(rest.substr(0, end));
       rest.remove_prefix(end);
     }
-    TStringList kept;
+    TStringList kept, dropped;
     for (std::size_t i = 0; i < words.size(); ++i) {
+      if (i + 1 < words.size() && ((SameText(words[i], "NOT") && SameText(words[i + 1], "DEFERRABLE")) ||
+                                   (SameText(words[i], "INITIALLY") && SameText(words[i + 1], "IMMEDIATE")))) {
+        ++i;
+        continue;
+      }
+      if (SameText(words[i], "DEFERRABLE") && refused("DEFERRABLE")) {
+        dropped.push_back(words[i]);
+        continue;
+      }
+      if (i + 1 < words.size() && SameText(words[i], "INITIALLY") && refused("INITIALLY")) {
+        dropped.push_back(words[i] + " " + words[i + 1]);
+        ++i;
+        continue;
+      }
       // PostgreSQL's NOT VALID says only that rows already there went
       // unchecked: a database the new engine's script makes holds none, and
       // the other engines refuse the words.
@@ -682,6 +766,14 @@ void DropNoActionClauses(TVELDataDictionary& model) {
       kept.push_back(words[i]);
     }
     if (kept.size() != words.size()) relationship->FKConstraint->Options = JoinStrings(kept, " ");
+    if (dropped.empty()) continue;
+    const TVELEntity* child = relationship->GetChildEntity();
+    model.DoMessage(&model, TVELMessageKind::Warning,
+                    Fmt("The foreign key \"%s\" of table \"%s\": its clause %s was written for %s, whose keys %s "
+                        "checks at once; it is not carried.",
+                        relationship->FKConstraint->GetName(), child != nullptr ? child->GetName() : std::string(),
+                        JoinStrings(dropped, " "), previousName, target.dbmsname),
+                    relationship);
   }
 }
 
@@ -759,7 +851,7 @@ void TVELDataDictionary::ChangeTargetDBMS(std::string_view previousId) {
     DelimitCheckColumnNames(*this, previous);
   }
 
-  DropNoActionClauses(*this);
+  DropNoActionClauses(*this, previousName);
   const TVELDatabaseSettings& target = *DatabaseSettings;
   const bool keepCollations = fromIndependent && target.enablecolumncollate;
   const bool keepCharacterSets = fromIndependent;
@@ -794,6 +886,17 @@ void TVELDataDictionary::ChangeTargetDBMS(std::string_view previousId) {
                     previousName, target.dbmsname),
                 attribute);
       attribute->SetAttributeOptions("");
+    }
+    // A comment longer than the server keeps would stop the table: it is
+    // cut, whole characters kept, and named.
+    if (const int32_t most = target.maxcolumncommentlength;
+        most > 0 && NameLength(attribute->Comment, TNameLengthUnit::Characters) > static_cast<std::size_t>(most)) {
+      attribute->Comment = std::string(NameHead(attribute->Comment, static_cast<std::size_t>(most),
+                                                TNameLengthUnit::Characters));
+      DoMessage(this, TVELMessageKind::Warning,
+                Fmt("Column \"%s\": its comment was cut to the %d characters %s keeps of a column's comment.",
+                    ColumnTitle(*attribute), static_cast<int>(most), target.dbmsname),
+                attribute);
     }
     // A key column left nullable by its source is required on a target that
     // makes every key column so.
@@ -910,6 +1013,7 @@ void TVELDataDictionary::ChangeTargetDBMS(std::string_view previousId) {
     for (TVELIndex* index : emptiedIndexes) entity->Indexes.DeleteObject(index);
     emptiedIndexes.clear();
   }
+  KeyUniqueIndexesForeignKeysReferTo(*this);
   DropUniqueKeysThePrimaryKeyRepeats(*this);
   BoundTextKeyColumns(*this);
   MatchForeignKeyTypes(*this);

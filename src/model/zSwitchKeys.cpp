@@ -201,7 +201,7 @@ void MatchForeignKeyTypes(TVELDataDictionary& model) {
       // Texts of one type but another length join on every engine.
       if (SameText(keyType.DataType, type.DataType) && keyRecord->TypeGroup == TypeGroupName(TTypeGroup::String))
         continue;
-      const std::string before = type.GetPhysicalText() + (type.Unsigned ? " UNSIGNED" : "");
+      const std::string before = type.GetPhysicalText();
       const bool numbered = type.AutoNumber;
       type.SetDataType(keyType.DataType);
       type.SetLength(keyType.Length);
@@ -211,10 +211,10 @@ void MatchForeignKeyTypes(TVELDataDictionary& model) {
       type.SetAutoNumber(numbered && record->EnableAutoNumber);
       type.DoChange();
       model.DoMessage(&model, TVELMessageKind::Warning,
-                      Fmt("Column \"%s\" was %s and refers to \"%s\", which is \"%s\"%s: %s joins a foreign key only "
+                      Fmt("Column \"%s\" was %s and refers to \"%s\", which is \"%s\": %s joins a foreign key only "
                           "to a column of its own type, so it is now \"%s\" too; it held no value the key could not.",
-                          ColumnTitle(*column), before, ColumnTitle(*key), keyType.GetPhysicalText(),
-                          keyType.Unsigned ? " UNSIGNED" : "", target.dbmsname, type.GetPhysicalText()),
+                          ColumnTitle(*column), before, ColumnTitle(*key), keyType.GetPhysicalText(), target.dbmsname,
+                          type.GetPhysicalText()),
                       column);
     }
   }
@@ -245,6 +245,51 @@ void DropUniqueKeysThePrimaryKeyRepeats(TVELDataDictionary& model) {
                           entity->GetName(), target.dbmsname),
                       entity);
       entity->TableConstraints.DeleteObject(constraint);
+    }
+  }
+}
+
+void KeyUniqueIndexesForeignKeysReferTo(TVELDataDictionary& model) {
+  const TVELDatabaseSettings& target = *model.DatabaseSettings;
+  if (!target.foreignkeysneedkeyconstraint) return;
+  auto sorted = [](std::vector<std::string> ids) {
+    std::sort(ids.begin(), ids.end());
+    return ids;
+  };
+  TVELObjectRefs relationships;
+  model.GetRelationships(relationships);
+  for (TVELNamedObject* object : relationships) {
+    auto* relationship = static_cast<TVELRelationship*>(object);
+    TVELEntity* parent = relationship->GetParentEntity();
+    if (parent == nullptr || relationship->PairCount() == 0) continue;
+    std::vector<std::string> referred;
+    for (int i = 0; i < relationship->PairCount(); ++i)
+      referred.push_back(std::to_string(relationship->GetPair(i)->KeyID));
+    referred = sorted(referred);
+    if (sorted(parent->PKConstraint->AttributeIDs.Items()) == referred) continue;
+    if (std::any_of(parent->TableConstraints.begin(), parent->TableConstraints.end(), [&](const TVELConstraint* c) {
+          return c->Kind == TVELConstraintKind::Unique && sorted(c->AttributeIDs.Items()) == referred;
+        }))
+      continue;
+    for (TVELIndex* index : parent->Indexes) {
+      if (FindTextFrom("UNIQUE", index->IndexType, 1) == 0) continue;
+      std::vector<std::string> columns;
+      for (int i = 0; i < index->Columns.Count(); ++i)
+        columns.push_back(index->GetColumn(i)->IsExpression ? std::string()
+                                                            : std::to_string(index->GetColumn(i)->AttributeID));
+      if (sorted(columns) != referred) continue;
+      TVELConstraint* key = parent->AddConstraint(TVELConstraintKind::Unique, TVELConstraintLevel::TableConstraint);
+      key->UseNameTemplate = false;
+      key->SetName(index->GetName());
+      for (int i = 0; i < index->Columns.Count(); ++i) key->AttributeIDs.Add(std::to_string(index->GetColumn(i)->AttributeID));
+      model.DoMessage(&model, TVELMessageKind::Warning,
+                      Fmt("The unique index \"%s\" of table \"%s\" is what the foreign key \"%s\" refers to: %s "
+                          "refers only to a primary or unique key, so it is the unique key \"%s\" now.",
+                          index->GetName(), parent->GetName(), relationship->FKConstraint->GetName(), target.dbmsname,
+                          index->GetName()),
+                      parent);
+      parent->Indexes.DeleteObject(index);
+      break;
     }
   }
 }

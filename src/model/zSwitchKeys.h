@@ -39,3 +39,8 @@ void MatchForeignKeyTypes(TVELDataDictionary& model);
 // already says it; the unique key goes, named in a Warning, and a foreign
 // key to it now refers to the primary key.
 void DropUniqueKeysThePrimaryKeyRepeats(TVELDataDictionary& model);
+
+// A unique index that a foreign key refers to, on a target whose foreign
+// keys refer only to a primary or unique key (foreignkeysneedkeyconstraint):
+// it becomes a unique key of the index's name, named in a Warning.
+void KeyUniqueIndexesForeignKeysReferTo(TVELDataDictionary& model);

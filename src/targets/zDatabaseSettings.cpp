@@ -255,6 +255,9 @@ std::vector<TDefinitionKey> BuildKeys() {
     KEY_OPTIONAL_FLAG("indexes", foreignkeytypesmatch, "0"),
     KEY_OPTIONAL_FLAG("indexes", onekeypercolumns, "0"),
     KEY_OPTIONAL_INT("indexes", compoundkeychunkbytes),
+    KEY_OPTIONAL_FLAG("indexes", foreignkeysneedkeyconstraint, "0"),
+    KEY_OPTIONAL_INT("supported", maxcolumncommentlength),
+    KEY_OPTIONAL_CODE_LIST("indexes", "unsupportedfkoptions", UnsupportedFKOptions),
 
     KEY_TEXT_OR_DEFAULT("schemas", schemalabel, "Schema"),
     KEY_TEXT_OR_DEFAULT("schemas", schemaslabel, "Schemas"),

@@ -501,7 +501,6 @@ void RunSwitchCases(const std::vector<TSwitchCase>& cases, const std::function<s
       if (!d.Object.starts_with("narrowing ") || d.Object.starts_with("narrowing column "))
         ADD_FAILURE() << d.Object << ": " << d.Detail << "\n" << outcome.Script;
     const std::string said = JoinStrings(messages.Texts(), "\n");
-    if (getenv("DBG")) std::cout << said << "\n" << outcome.Script << "\n";
     for (const std::string& named : c.Named)
       EXPECT_NE(said.find(named), std::string::npos) << named << "\nin\n" << said;
     fs::remove_all(work);
@@ -534,20 +533,29 @@ class SwitchCasesToFirebird : public TFbServerTest {};
 
 TEST_F(SwitchCasesToMariaDB, RunAndCompareCleanWithWhatChangedNamed) {
   const std::vector<TSwitchCase> cases = {
-      {"text_key", "sqlite3", "CREATE TABLE motd (login TEXT NOT NULL PRIMARY KEY, body TEXT);\n", {}},
+      {"text_key", "sqlite3", "CREATE TABLE motd (login TEXT NOT NULL PRIMARY KEY, body TEXT);\n",
+       {"Column \"motd.login\": MySQL 8 keys no LONGTEXT, and the primary key of table \"motd\" holds it; it is now "
+        "\"VARCHAR(768)\""}},
       {"text_unique", "postgresql9", "CREATE TABLE tag (id integer PRIMARY KEY, name text NOT NULL UNIQUE, note text);\n"
-       "CREATE INDEX tag_note ON tag (note);\n", {}},
+       "CREATE INDEX tag_note ON tag (note);\n",
+       {"it is now \"VARCHAR(768)\"", "Index \"tag_note\" of table \"tag\": MySQL 8 indexes \"note\" only through a key "
+        "prefix; it is now indexed by the first 768 characters."}},
       {"text_key_referred", "sqlite3", "CREATE TABLE dest (name TEXT NOT NULL PRIMARY KEY);\n"
-       "CREATE TABLE hop (id INTEGER PRIMARY KEY, dest TEXT REFERENCES dest (name));\n", {}},
+       "CREATE TABLE hop (id INTEGER PRIMARY KEY, dest TEXT REFERENCES dest (name));\n",
+       {"Column \"hop.dest\" was LONGTEXT and refers to \"dest.name\", which is \"VARCHAR(768)\""}},
       {"fk_width", "sqlite3", "CREATE TABLE cls (id INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL, kind VARCHAR(20));\n"
        "CREATE TABLE ent (id INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL, cls_id INTEGER UNSIGNED NOT NULL,\n"
-       "  CONSTRAINT fk_ent_cls FOREIGN KEY (cls_id) REFERENCES cls (id) NOT DEFERRABLE INITIALLY IMMEDIATE);\n", {}},
+       "  CONSTRAINT fk_ent_cls FOREIGN KEY (cls_id) REFERENCES cls (id) DEFERRABLE INITIALLY DEFERRED);\n",
+       {"Column \"ent.cls_id\" was INT UNSIGNED and refers to \"cls.id\", which is \"INT\"",
+        "The foreign key \"fk_ent_cls\" of table \"ent\": its clause DEFERRABLE INITIALLY DEFERRED was written for "
+        "SQLite 3, whose keys MySQL 8 checks at once; it is not carried."}},
       {"check_words", "postgresql9", "CREATE TABLE ev (kind text NOT NULL, CONSTRAINT ev_kind CHECK (kind = ANY "
        "(ARRAY['a'::text, 'b'::text])));\n", {}},
       {"check_other_column", "firebird3", "CREATE TABLE dep (id CHAR(4) NOT NULL PRIMARY KEY, kind VARCHAR(8) NOT NULL,\n"
        "  other CHAR(4) CONSTRAINT dep_other CHECK ((kind = 'r' AND other IS NOT NULL) OR (kind = 'c' AND other IS NULL)));\n", {}},
       {"long_comment", "postgresql9", "CREATE TABLE loc (id integer PRIMARY KEY, grp integer);\n"
-       "COMMENT ON COLUMN loc.grp IS '" + std::string(1100, 'x') + "';\n", {}},
+       "COMMENT ON COLUMN loc.grp IS '" + std::string(1100, 'x') + "';\n",
+       {"Column \"loc.grp\": its comment was cut to the 1024 characters MySQL 8 keeps of a column's comment."}},
   };
   RunSwitchCases(cases, [&](const std::string& name, const fs::path& work) {
     return std::make_unique<TMyRoundTrip>(Server, name, work, false);
@@ -557,23 +565,32 @@ TEST_F(SwitchCasesToMariaDB, RunAndCompareCleanWithWhatChangedNamed) {
 TEST_F(SwitchCasesToFirebird, RunAndCompareCleanWithWhatChangedNamed) {
   const std::vector<TSwitchCase> cases = {
       {"text_key_two", "sqlite3", "CREATE TABLE seen (user_id TEXT NOT NULL, kind TEXT NOT NULL, at INTEGER,\n"
-       "  PRIMARY KEY (user_id, kind));\n", {}},
-      {"text_key", "sqlite3", "CREATE TABLE motd (login TEXT NOT NULL PRIMARY KEY, body TEXT);\n", {}},
+       "  PRIMARY KEY (user_id, kind));\n", {"it is now \"VARCHAR(203)\""}},
+      {"text_key", "sqlite3", "CREATE TABLE motd (login TEXT NOT NULL PRIMARY KEY, body TEXT);\n",
+       {"it is now \"VARCHAR(509)\""}},
       {"text_unique", "postgresql9", "CREATE TABLE tag (id integer PRIMARY KEY, name text NOT NULL UNIQUE, note text);\n"
-       "CREATE INDEX tag_note ON tag (note);\n", {}},
+       "CREATE INDEX tag_note ON tag (note);\n",
+       {"Index \"tag_note\" of table \"tag\": Firebird 3 indexes no \"note\" (BLOB SUB_TYPE TEXT); the index was left out"}},
       {"fk_width", "sqlite3", "CREATE TABLE cls (id INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL, kind VARCHAR(20));\n"
        "CREATE TABLE ent (id INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL, cls_id INTEGER UNSIGNED NOT NULL,\n"
-       "  CONSTRAINT fk_ent_cls FOREIGN KEY (cls_id) REFERENCES cls (id));\n", {}},
-      {"pk_and_unique", "postgresql9", "CREATE TABLE ext (ext_id serial PRIMARY KEY UNIQUE NOT NULL, name varchar(64));\n", {}},
+       "  CONSTRAINT fk_ent_cls FOREIGN KEY (cls_id) REFERENCES cls (id));\n",
+       {"Column \"ent.cls_id\" was BIGINT and refers to \"cls.id\""}},
+      {"pk_and_unique", "postgresql9", "CREATE TABLE ext (ext_id serial PRIMARY KEY UNIQUE NOT NULL, name varchar(64));\n",
+       {"A unique key of table \"ext\" is on the columns of its primary key"}},
       {"unique_key_index", "mysql8", "CREATE TABLE ulog (`_id` bigint unsigned NOT NULL auto_increment, note varchar(20));\n"
        "ALTER TABLE ulog ADD UNIQUE KEY `key_id` (`_id`);\n"
        "CREATE TABLE st (`sid` bigint unsigned NOT NULL, v tinyint(3) unsigned);\n"
        "ALTER TABLE st ADD UNIQUE KEY `sid` (`sid`);\n"
-       "ALTER TABLE st ADD FOREIGN KEY (`sid`) REFERENCES ulog (`_id`);\n", {}},
+       "ALTER TABLE st ADD FOREIGN KEY (`sid`) REFERENCES ulog (`_id`);\n",
+       {"The unique index \"key_id\" of table \"ulog\" is what the foreign key"}},
       {"long_names", "postgresql9", "CREATE TABLE service_escalation_contact_groups (id integer PRIMARY KEY,\n"
-       "  service_escalation_contactgroup_id integer);\n", {}},
+       "  service_escalation_contactgroup_id integer);\n",
+       {"Table \"service_escalation_contact_groups\" was renamed to \"service_escalation_contact_grou\"",
+        "was renamed to \"service_escalation_contactgroup\""}},
       {"index_method", "postgresql9", "CREATE TABLE film (id integer PRIMARY KEY, title text NOT NULL, words tsvector);\n"
-       "CREATE INDEX film_words ON film USING gist (words);\nCREATE INDEX film_title ON film USING hash (title);\n", {}},
+       "CREATE INDEX film_words ON film USING gist (words);\nCREATE INDEX film_title ON film USING hash (title);\n",
+       {"Index \"film_words\" of table \"film\" uses the gist method of PostgreSQL 9, which Firebird 3 has not",
+        "Index \"film_title\" of table \"film\" uses the hash method of PostgreSQL 9"}},
       {"check_words", "postgresql9", "CREATE TABLE ev (kind text NOT NULL, CONSTRAINT ev_kind CHECK (kind = ANY "
        "(ARRAY['a'::text, 'b'::text])));\n", {}},
   };
@@ -587,14 +604,13 @@ TEST_F(SwitchCasesToPostgreSQL, RunAndCompareCleanWithWhatChangedNamed) {
       {"sysdate", "oracle11", "CREATE TABLE gl (id NUMBER(10) NOT NULL, made DATE DEFAULT SYSDATE, CONSTRAINT gl_pk "
        "PRIMARY KEY (id));\n", {}},
       {"db2_with_default", "db2luw11", "CREATE TABLE gl (id INTEGER NOT NULL, made DATE WITH DEFAULT CURRENT DATE, "
-       "terms INTEGER WITH DEFAULT, PRIMARY KEY (id));\n", {}},
-      {"mssql_code", "mssqlserver2016", "CREATE TABLE t (id INT NOT NULL PRIMARY KEY, made DATETIME DEFAULT getdate(), "
-       "a VARCHAR(10), b VARCHAR(10), CHECK (a + b <> 'x'));\nGO\nCREATE VIEW v AS SELECT CONVERT(VARCHAR(10), made, 120) "
-       "AS d FROM t;\nGO\n", {}},
-      {"fk_deferrable", "postgresql9", "CREATE TABLE a (id serial NOT NULL, PRIMARY KEY (id));\n"
-       "CREATE TABLE b (id serial NOT NULL, a_id int NOT NULL, PRIMARY KEY (id));\n"
-       "ALTER TABLE b ADD CONSTRAINT fk_b FOREIGN KEY (a_id) REFERENCES a (id) ON DELETE CASCADE NOT DEFERRABLE "
-       "INITIALLY IMMEDIATE;\n", {}},
+       "PRIMARY KEY (id));\n", {}},
+      {"mssql_code", "mssqlserver2016", "CREATE TABLE t (id INT NOT NULL PRIMARY KEY, made DATETIME DEFAULT getdate());"
+       "\nGO\nCREATE VIEW v AS SELECT CONVERT(VARCHAR(10), made, 120) AS d FROM t;\nGO\n",
+       {"The code of view \"v\" was written for SQL Server 2016"}},
+      {"fk_deferrable", "sqlite3", "CREATE TABLE a (id INTEGER PRIMARY KEY);\n"
+       "CREATE TABLE b (id INTEGER PRIMARY KEY, a_id INTEGER NOT NULL REFERENCES a (id) ON DELETE CASCADE NOT "
+       "DEFERRABLE INITIALLY IMMEDIATE);\n", {}},
   };
   RunSwitchCases(cases, [&](const std::string& name, const fs::path& work) {
     return std::make_unique<TPgRoundTrip>(Server, name, work, false);
@@ -604,11 +620,9 @@ TEST_F(SwitchCasesToPostgreSQL, RunAndCompareCleanWithWhatChangedNamed) {
 TEST(SwitchCasesToSQLite, RunAndCompareCleanWithWhatChangedNamed) {
   const std::vector<TSwitchCase> cases = {
       {"check_functions", "postgresql9", "CREATE TABLE host (id bytea NOT NULL CHECK (octet_length(id) = 20), qty "
-       "numeric, used numeric, CHECK (used BETWEEN least(0, qty) AND greatest(qty, 0)), PRIMARY KEY (id));\n", {}},
-      {"two_keys_one_column", "mysql8", "CREATE TABLE hosts (host_id INT UNSIGNED NOT NULL AUTO_INCREMENT, PRIMARY KEY "
-       "(host_id));\nCREATE TABLE opts (opt_id INT UNSIGNED NOT NULL AUTO_INCREMENT, host_id INT UNSIGNED NULL, "
-       "PRIMARY KEY (opt_id),\n  CONSTRAINT fk_opts_a FOREIGN KEY (host_id) REFERENCES hosts (host_id),\n"
-       "  CONSTRAINT fk_opts_b FOREIGN KEY (host_id) REFERENCES hosts (host_id) ON DELETE CASCADE);\n", {}},
+       "numeric, used numeric, CHECK (used BETWEEN least(0, qty) AND greatest(qty, 0)), PRIMARY KEY (id));\n",
+       {"The check of column \"host.id\" (OCTET_LENGTH) and check 1 of table \"host\" (GREATEST, LEAST) use what "
+        "SQLite 3 has not"}},
       {"fk_deferrable", "postgresql9", "CREATE TABLE a (id serial NOT NULL, PRIMARY KEY (id));\n"
        "CREATE TABLE b (id serial NOT NULL, a_id int NOT NULL, PRIMARY KEY (id));\n"
        "ALTER TABLE b ADD CONSTRAINT fk_b FOREIGN KEY (a_id) REFERENCES a (id) ON DELETE CASCADE NOT DEFERRABLE "

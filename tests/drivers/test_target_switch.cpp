@@ -406,8 +406,8 @@ TEST_F(TargetSwitch, ColumnsKeepTheirRangeAndDefaultsFollowTheirType) {
 // What Firebird cannot hold after a move and the move cannot adapt without
 // losing it is named by the model check before a script is written: a
 // unique key over the longest key (a plain index of that length the move
-// leaves out, naming it), and a table or column name over its 31 bytes,
-// which the application reads by that name.
+// leaves out, naming it). A table or column name over its 31 bytes the move
+// cuts, naming the old name and the new, since the script would stop there.
 TEST_F(TargetSwitch, TheModelCheckNamesWhatFirebirdRefusesAfterAMove) {
   constexpr const char* kSource =
       "CREATE TABLE links (scope_id varchar(255), scope_type varchar(255), link_type varchar(255));\n"
@@ -427,9 +427,12 @@ TEST_F(TargetSwitch, TheModelCheckNamesWhatFirebirdRefusesAfterAMove) {
   std::string errors, warnings;
   for (const TCollectedMessage& m : checked.messages)
     (m.kind == TVELMessageKind::Error ? errors : warnings) += m.text + "\n";
-  for (const char* text : {"\"icinga_serviceescalation_contactgroups\" is too long. Max length is 31 bytes.",
-                           "\"serviceescalation_contactgroup_id\" is too long. Max length is 31 bytes."})
-    EXPECT_NE(errors.find(text), std::string::npos) << text << "\n" << errors;
+  for (const char* text : {"Table \"icinga_serviceescalation_contactgroups\" was renamed to "
+                           "\"icinga_serviceescalation_contac\": Firebird 3 holds names of at most 31 bytes",
+                           "Column \"serviceescalation_contactgroup_id\" of table \"icinga_serviceescalation_contac\" "
+                           "was renamed to \"serviceescalation_contactgroup_\""})
+    EXPECT_NE(said.find(text), std::string::npos) << text << "\n" << said;
+  EXPECT_EQ(errors.find("is too long"), std::string::npos) << errors;
   // A key of several columns takes a fifth more of Firebird's 2036 bytes.
   EXPECT_NE(errors.find("Unique constraint: its key takes up to 3060 bytes at 4 bytes a character, over the 1628 "
                         "bytes"),
