@@ -934,6 +934,13 @@ void TVELDataDictionary::ChangeTargetDBMS(std::string_view previousId) {
     }
   }
 
+  // Keys first: an index they leave out must be gone before any message
+  // below names it.
+  KeyUniqueIndexesForeignKeysReferTo(*this);
+  DropUniqueKeysThePrimaryKeyRepeats(*this);
+  BoundTextKeyColumns(*this);
+  MatchForeignKeyTypes(*this);
+
   std::vector<TVELIndex*> emptiedIndexes;
   for (TVELNamedObject* object : *this) {
     auto* entity = dynamic_cast<TVELEntity*>(object);
@@ -1013,10 +1020,6 @@ void TVELDataDictionary::ChangeTargetDBMS(std::string_view previousId) {
     for (TVELIndex* index : emptiedIndexes) entity->Indexes.DeleteObject(index);
     emptiedIndexes.clear();
   }
-  KeyUniqueIndexesForeignKeysReferTo(*this);
-  DropUniqueKeysThePrimaryKeyRepeats(*this);
-  BoundTextKeyColumns(*this);
-  MatchForeignKeyTypes(*this);
   fitNames();
   GivePrefixesToLongTextKeys(*this);
 }
@@ -1162,6 +1165,12 @@ void TVELDataDictionary::ConvertDataTypes(std::string_view previousId) {
     if (switching) {
       WidenUnsignedInteger(*this, dataType, oldWidth, attribute);
       KeepLengthWithinType(*this, dataType, attribute);
+      // A number's display width (MySQL's int(11)) holds nothing: on a type
+      // that takes no length it goes here, not as an Error of the check.
+      if (dataType.Length != "0" && dataType.Precision == 0 && oldGroup == newGroupOf(dataType) &&
+          oldGroup == TypeGroupName(TTypeGroup::ExactNumeric) &&
+          (DataTypes->GetCapabilities(dataType.DataType) & tcLength) == 0)
+        dataType.SetLength("0");
       if (unboundedNumber) NameBoundedNumber(*this, dataType, oldName, attribute);
       if (const std::string fitted = fitDefault(attribute->GetDefaultValue(), oldGroup, dataType, attribute);
           fitted != attribute->GetDefaultValue())

@@ -56,6 +56,8 @@ std::vector<TTableKey> KeysOf(TVELEntity& entity, const TVELDatabaseSettings& ta
   for (TVELIndex* index : entity.Indexes) {
     if (index->IsPrimaryKeyIndex() && entity.PKConstraint->AttributeIDs.Count() > 0) continue;
     if (!IsBlankText(index->IndexType) && ListedType(target.UnboundIndexTypes, index->IndexType)) continue;
+    // A kind the target has not goes with the move's own word on it.
+    if (!IsBlankText(index->IndexType) && !ListedType(target.IdxTypeCodes, index->IndexType)) continue;
     TTableKey key{Fmt("the index \"%s\" of table \"%s\"", index->GetName(), entity.GetName()),
                   FindTextFrom("UNIQUE", index->IndexType, 1) == 0, {}, index};
     for (int i = 0; i < index->Columns.Count(); ++i)
@@ -149,10 +151,13 @@ void BoundTextKeyColumns(TVELDataDictionary& model) {
                   target.dbmsname);
       else
         continue;
+      // Its access method of the old engine goes with it, named.
+      const std::string method(TrimView(key.Index->ExtraProps.GetValue("ep_indexmethod")));
       model.DoMessage(&model, TVELMessageKind::Warning,
-                      Fmt("Index \"%s\" of table \"%s\": %s; the index was left out, its columns keeping every "
+                      Fmt("Index \"%s\" of table \"%s\"%s: %s; the index was left out, its columns keeping every "
                           "value.",
-                          key.Index->GetName(), entity->GetName(), why),
+                          key.Index->GetName(), entity->GetName(),
+                          method.empty() || SameText(method, "btree") ? std::string() : Fmt(" (%s)", method), why),
                       entity);
       entity->Indexes.DeleteObject(key.Index);
     }

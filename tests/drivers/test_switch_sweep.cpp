@@ -26,6 +26,7 @@
 #include <cctype>
 #include <functional>
 #include <iostream>
+#include <optional>
 #include <set>
 
 #include "dbaccess/zDBDrivers.h"
@@ -59,6 +60,44 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr const char* kPackagePrefix = "packages/";
+constexpr const char* kPeerPrefix = "peer/";
+
+// The package corpus's dialects and the targets their scripts are read in.
+const std::pair<const char*, const char*> kPackageDialects[] = {
+    {"postgresql", "postgresql9"},     {"mariadb", "mysql8"}, {"sqlite", "sqlite3"}, {"firebird", "firebird3"},
+    {"mssqlserver", "mssqlserver2016"}, {"oracle", "oracle11"}, {"db2", "db2luw11"}};
+
+// The hook for the peer suites' harness: the scripts it accepted, laid out
+// as <folder>/<target id>/<name>.sql under the folder VARLO_PEER_SUITE_SCRIPTS
+// names, each a schema of the sweep named "peer/<target id>/<name>". None
+// where the variable is unset.
+std::vector<TSource> PeerSuiteSchemas() {
+  std::vector<TSource> out;
+  std::string folder;
+  if (!ReadEnvironmentText("VARLO_PEER_SUITE_SCRIPTS", folder) || folder.empty() || !fs::is_directory(folder))
+    return out;
+  std::vector<fs::path> scripts;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder))
+    if (entry.is_regular_file() && entry.path().extension() == ".sql") scripts.push_back(entry.path());
+  std::sort(scripts.begin(), scripts.end());
+  for (const fs::path& script : scripts) {
+    const std::string target = script.parent_path().filename().string();
+    out.push_back({std::string(kPeerPrefix) + target + "/" + script.stem().string(), {fs::absolute(script).string()},
+                   target, {}});
+  }
+  return out;
+}
+
+// The package corpus's source of a sweep schema's name.
+std::optional<TCorpusSource> PackageSourceOf(const TSource& schema) {
+  if (!schema.Name.starts_with(kPackagePrefix)) return std::nullopt;
+  for (const auto& [dialect, target] : kPackageDialects)
+    for (const TCorpusSource& source : PackageCorpusSources(dialect))
+      if (kPackagePrefix + CorpusSourceName(source) == schema.Name) return source;
+  return std::nullopt;
+}
+
 // The real schemas as the script import tests read them, and the sample
 // databases in each dialect they come in.
 std::vector<TSource> AllSweepSchemas() {
@@ -79,6 +118,13 @@ std::vector<TSource> AllSweepSchemas() {
     out.push_back({std::string("chinook/") + target, {std::string("../sql/chinook/") + file}, target, {}});
   for (const auto& [file, target] : sakila)
     out.push_back({std::string("sakila/") + target, {std::string("../sql/sakila/") + file}, target, {}});
+  // Schemas nobody chose for the sweep: those the package corpus holds (the
+  // files come at the cell, from the corpus's cache), and the scripts the
+  // peer suites' harness accepted.
+  for (const auto& [dialect, target] : kPackageDialects)
+    for (const TCorpusSource& source : PackageCorpusSources(dialect))
+      out.push_back({std::string(kPackagePrefix) + CorpusSourceName(source), {}, target, {}});
+  for (TSource& source : PeerSuiteSchemas()) out.push_back(std::move(source));
   return out;
 }
 
@@ -86,12 +132,24 @@ std::vector<TSource> AllSweepSchemas() {
 enum TSweepEngine { SweepPostgreSQL, SweepMariaDB, SweepFirebird, SweepSQLite, SweepEngineCount };
 
 // The schemas one engine takes: every one, or its turn of the sample.
+// The package corpus's schemas, some ninety cells more on four engines, go
+// each to one engine in turn (never its own) unless VARLO_SWEEP_PACKAGES=all.
 std::vector<TSource> SweepSchemas(TSweepEngine engine) {
   std::vector<TSource> all = AllSweepSchemas();
-  if (!SweepSampled()) return all;
+  std::string packages;
+  const bool allPackages = ReadEnvironmentText("VARLO_SWEEP_PACKAGES", packages) && packages == "all";
+  const char* targets[SweepEngineCount] = {"postgresql9", "mysql8", "firebird3", "sqlite3"};
   std::vector<TSource> out;
-  for (std::size_t i = 0; i < all.size(); ++i)
-    if (static_cast<int>(i % SweepEngineCount) == engine) out.push_back(std::move(all[i]));
+  std::size_t package = 0;
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    if (all[i].Name.starts_with(kPackagePrefix) && !allPackages) {
+      std::size_t dealt = package++ % SweepEngineCount;
+      if (all[i].Target == targets[dealt]) dealt = (dealt + 1) % SweepEngineCount;
+      if (static_cast<int>(dealt) == engine) out.push_back(std::move(all[i]));
+      continue;
+    }
+    if (!SweepSampled() || static_cast<int>(i % SweepEngineCount) == engine) out.push_back(std::move(all[i]));
+  }
   return out;
 }
 
@@ -424,9 +482,24 @@ TRoundTripOutcome SweepModel(TVELDataDictionary& model, const std::string& sourc
 
 TRoundTripOutcome SweepCell(const TSource& source, TLiveRoundTripEngine& engine, const fs::path& work) {
   TShippedTargetsScope targets;
-  TRealImport imported = ImportSource(EditedSource(source, work));
+  TSource loaded = source;
+  if (const std::optional<TCorpusSource> package = PackageSourceOf(source)) {
+    loaded.Files.clear();
+    for (const fs::path& file : LoadFiles(*package, work)) loaded.Files.push_back(fs::absolute(file).string());
+  } else if (!source.Name.starts_with(kPeerPrefix)) {
+    loaded = EditedSource(source, work);
+  }
+  TRealImport imported = ImportSource(loaded);
   TMessageCollector messages;
   return SweepModel(*imported.Model, source.Target, engine, work, messages);
+}
+
+// Why a schema's files are not here: the package corpus is fetched apart.
+std::string SweepFilesMissing(const TSource& source) {
+  const std::optional<TCorpusSource> package = PackageSourceOf(source);
+  if (!package || CorpusFilesThere(*package)) return {};
+  return "no package corpus for " + source.Name + " in " + PackageCorpusDir().string() +
+         "; scripts/fetch-package-corpus.sh fetches it";
 }
 
 void Sweep(const TSource& source, TLiveRoundTripEngine& engine, const std::string& engineName,
@@ -434,6 +507,15 @@ void Sweep(const TSource& source, TLiveRoundTripEngine& engine, const std::strin
   const TRoundTripOutcome outcome = SweepCell(source, engine, work);
   JudgeOutcome(engineName + "/" + source.Name, outcome, SweepExpectedFile(), SweepOpenFaultsFile(), "switchsweep");
 }
+
+#define REQUIRE_SWEEP_FILES(source)                                                  \
+  do {                                                                               \
+    if (const std::string missing = SweepFilesMissing(source); !missing.empty()) {   \
+      if (RunningInCI() && PackageRegistryMissing(*PackageSourceOf(source)).empty()) \
+        FAIL() << missing;                                                           \
+      GTEST_SKIP() << missing;                                                       \
+    }                                                                                \
+  } while (false)
 
 class SwitchSweepToPostgreSQL : public TPgServerTest, public ::testing::WithParamInterface<TSource> {};
 class SwitchSweepToMariaDB : public TMyServerTest, public ::testing::WithParamInterface<TSource> {};
@@ -444,6 +526,7 @@ class SwitchSweepToSQLite : public ::testing::TestWithParam<TSource> {};
 
 TEST_P(SwitchSweepToPostgreSQL, RunsAndComparesClean) {
   REQUIRE_REAL_CORPUS();
+  REQUIRE_SWEEP_FILES(GetParam());
   const fs::path work = MakeTestTempDir();
   TPgRoundTrip engine(Server, "sw_" + SweepParamName({GetParam(), 0}), work, false);
   Sweep(GetParam(), engine, "postgresql", work);
@@ -451,6 +534,7 @@ TEST_P(SwitchSweepToPostgreSQL, RunsAndComparesClean) {
 
 TEST_P(SwitchSweepToMariaDB, RunsAndComparesClean) {
   REQUIRE_REAL_CORPUS();
+  REQUIRE_SWEEP_FILES(GetParam());
   const fs::path work = MakeTestTempDir();
   TMyRoundTrip engine(Server, "sw_" + SweepParamName({GetParam(), 0}), work, false);
   Sweep(GetParam(), engine, "mariadb", work);
@@ -458,6 +542,7 @@ TEST_P(SwitchSweepToMariaDB, RunsAndComparesClean) {
 
 TEST_P(SwitchSweepToFirebird, RunsAndComparesClean) {
   REQUIRE_REAL_CORPUS();
+  REQUIRE_SWEEP_FILES(GetParam());
   const fs::path work = MakeTestTempDir();
   TFbRoundTrip engine(Server, "sw_" + SweepParamName({GetParam(), 0}), work, false);
   Sweep(GetParam(), engine, "firebird", work);
@@ -465,6 +550,7 @@ TEST_P(SwitchSweepToFirebird, RunsAndComparesClean) {
 
 TEST_P(SwitchSweepToSQLite, RunsAndComparesClean) {
   REQUIRE_REAL_CORPUS();
+  REQUIRE_SWEEP_FILES(GetParam());
   const fs::path work = MakeTestTempDir();
   TSqliteRoundTrip engine(work);
   Sweep(GetParam(), engine, "sqlite", work);
@@ -553,6 +639,10 @@ TEST_F(SwitchCasesToMariaDB, RunAndCompareCleanWithWhatChangedNamed) {
        "(ARRAY['a'::text, 'b'::text])));\n", {}},
       {"check_other_column", "firebird3", "CREATE TABLE dep (id CHAR(4) NOT NULL PRIMARY KEY, kind VARCHAR(8) NOT NULL,\n"
        "  other CHAR(4) CONSTRAINT dep_other CHECK ((kind = 'r' AND other IS NOT NULL) OR (kind = 'c' AND other IS NULL)));\n", {}},
+      {"index_method", "postgresql9", "CREATE TABLE film (id integer PRIMARY KEY, code varchar(20));\n"
+       "CREATE INDEX film_code ON film USING hash (code);\n",
+       {"Index \"film_code\" of table \"film\" uses the hash method of PostgreSQL 9, which MySQL 8 has not: it is a "
+        "plain index now."}},
       {"long_comment", "postgresql9", "CREATE TABLE loc (id integer PRIMARY KEY, grp integer);\n"
        "COMMENT ON COLUMN loc.grp IS '" + std::string(1100, 'x') + "';\n",
        {"Column \"loc.grp\": its comment was cut to the 1024 characters MySQL 8 keeps of a column's comment."}},
@@ -589,8 +679,8 @@ TEST_F(SwitchCasesToFirebird, RunAndCompareCleanWithWhatChangedNamed) {
         "was renamed to \"service_escalation_contactgroup\""}},
       {"index_method", "postgresql9", "CREATE TABLE film (id integer PRIMARY KEY, title text NOT NULL, words tsvector);\n"
        "CREATE INDEX film_words ON film USING gist (words);\nCREATE INDEX film_title ON film USING hash (title);\n",
-       {"Index \"film_words\" of table \"film\" uses the gist method of PostgreSQL 9, which Firebird 3 has not",
-        "Index \"film_title\" of table \"film\" uses the hash method of PostgreSQL 9"}},
+       {"Index \"film_words\" of table \"film\" (gist): Firebird 3 indexes no \"words\" (BLOB SUB_TYPE TEXT)",
+        "Index \"film_title\" of table \"film\" (hash): Firebird 3 indexes no \"title\""}},
       {"check_words", "postgresql9", "CREATE TABLE ev (kind text NOT NULL, CONSTRAINT ev_kind CHECK (kind = ANY "
        "(ARRAY['a'::text, 'b'::text])));\n", {}},
   };

@@ -1477,3 +1477,22 @@ TEST_F(TargetSwitch, AGlobalTemporaryTableMadePermanentIsNamed) {
     EXPECT_EQ(run->Imported.Model->FindEntity("SCRATCH")->ExtraProps.GetValue("ep_temporary"), "GLOBAL TEMPORARY");
   }
 }
+
+// A MySQL number's display width holds nothing: the move leaves it out on a
+// type that takes no length, and the model check finds nothing to set right.
+TEST_F(TargetSwitch, DisplayWidthsGoWithoutAnErrorOfTheCheck) {
+  constexpr const char* kWidths =
+      "CREATE TABLE `t` (`id` int(11) NOT NULL, `n` smallint(5) unsigned, `big` bigint(20), `d` decimal(10,2),\n"
+      "  PRIMARY KEY (`id`));\n";
+  for (const char* to : {"postgresql9", "firebird3", "sqlite3"}) {
+    SCOPED_TRACE(to);
+    auto run = SwitchScript(dir_, kWidths, "mysql8", to);
+    TVELDataDictionary& model = *run->Imported.Model;
+    TMessageCollector checked;
+    model.OnMessage = checked.Event();
+    model.ValidateForTarget();
+    for (const TCollectedMessage& message : checked.messages)
+      EXPECT_EQ(message.text.find("allowed for data type"), std::string::npos) << message.text;
+    EXPECT_NE(DescribedColumn(model, "t", "d").find("(10,2)"), std::string::npos) << DescribedColumn(model, "t", "d");
+  }
+}
