@@ -234,6 +234,7 @@ std::vector<TDefinitionKey> BuildKeys() {
     KEY_OPTIONAL_CODE_LIST("supported", "unsupportedstatements", UnsupportedStatements),
     KEY_OPTIONAL_CODE_LIST("supported", "unsupportedcolumnoptions", UnsupportedColumnOptions),
     KEY_OPTIONAL_CODE_LIST("supported", "unsupportedchecksyntax", UnsupportedCheckSyntax),
+    KEY_OPTIONAL_INT("supported", maxcolumncommentlength),
 
     KEY_CODES("indexes", idxordercodes, IdxOrderCodes, ";ASC;DESC"),
     KEY_CODES("indexes", idxcolumnordercodes, IdxColumnOrderCodes, ""),
@@ -256,7 +257,6 @@ std::vector<TDefinitionKey> BuildKeys() {
     KEY_OPTIONAL_FLAG("indexes", onekeypercolumns, "0"),
     KEY_OPTIONAL_INT("indexes", compoundkeychunkbytes),
     KEY_OPTIONAL_FLAG("indexes", foreignkeysneedkeyconstraint, "0"),
-    KEY_OPTIONAL_INT("supported", maxcolumncommentlength),
     KEY_OPTIONAL_CODE_LIST("indexes", "unsupportedfkoptions", UnsupportedFKOptions),
 
     KEY_TEXT_OR_DEFAULT("schemas", schemalabel, "Schema"),
