@@ -22,6 +22,7 @@
 #include "model/zProcedure.h"
 #include "model/zRelationship.h"
 #include "model/zSequence.h"
+#include "model/zSwitchKeys.h"
 #include "model/zTargetLimits.h"
 #include "model/zTargetNameFit.h"
 #include "model/zTrigger.h"
@@ -270,6 +271,9 @@ void GivePrefixesToLongTextKeys(TVELDataDictionary& model) {
     for (TVELIndex* index : entity->Indexes) {
       if (!IsBlankText(index->IndexType)) continue;
       std::vector<TVELIndexColumn*> open;
+      // The texts of a declared length, which a prefix may shorten too
+      // where the key is over what it holds.
+      std::vector<std::pair<TVELIndexColumn*, int64_t>> texts;
       int64_t fixed = 0;
       for (int i = 0; i < index->Columns.Count(); ++i) {
         TVELIndexColumn* column = index->GetColumn(i);
@@ -284,22 +288,33 @@ void GivePrefixesToLongTextKeys(TVELDataDictionary& model) {
         // column at most the eight bytes of a number or a date.
         const TDefRec* record = model.DataTypes->FindListName(attribute->DataType->DataType);
         const int64_t length = StrToIntDef(attribute->DataType->Length, 0);
-        if (record != nullptr && length > 0 && record->TypeGroup == TypeGroupName(TTypeGroup::String))
+        if (record != nullptr && length > 0 && record->TypeGroup == TypeGroupName(TTypeGroup::String)) {
           fixed += length * charBytes;
-        else if (record != nullptr && length > 0 && record->TypeGroup == TypeGroupName(TTypeGroup::Binary))
+          if (!option.starts_with("(")) texts.emplace_back(column, length);
+        } else if (record != nullptr && length > 0 && record->TypeGroup == TypeGroupName(TTypeGroup::Binary))
           fixed += length;
         else
           fixed += 8;
       }
+      if (fixed > target.maxindexkeylength)
+        for (const auto& [column, length] : texts) {
+          open.push_back(column);
+          fixed -= length * charBytes;
+        }
       if (open.empty()) continue;
       const int64_t share = (target.maxindexkeylength - fixed) / (static_cast<int64_t>(open.size()) * charBytes);
       if (share < 1) continue;
       std::vector<std::string> named;
       for (TVELIndexColumn* column : open) {
+        // A text shorter than its share is indexed whole.
+        if (const int64_t length = StrToIntDef(column->GetAttribute()->DataType->Length, 0);
+            length > 0 && length <= share && !listed(column->GetAttribute()->DataType->DataType))
+          continue;
         const std::string option(TrimView(column->SortOption.Str()));
         column->SortOption = "(" + std::to_string(share) + ")" + (option.empty() ? "" : " " + option);
         named.push_back("\"" + column->GetName() + "\"");
       }
+      if (named.empty()) continue;
       model.DoMessage(&model, TVELMessageKind::Warning,
                       Fmt("Index \"%s\" of table \"%s\": %s indexes %s only through a key prefix; %s now indexed by "
                           "the first %d characters.",
@@ -543,6 +558,63 @@ void NameChecksTheTargetRefuses(TVELDataDictionary& model, const TVELDatabaseSet
   }
 }
 
+// PostgreSQL's dump writes a list of values as x = ANY (ARRAY[a, b]) and its
+// negation as x <> ALL (ARRAY[a, b]): the same test as x IN (a, b) and
+// x NOT IN (a, b), which every engine reads. Literals are passed over.
+std::string ArrayMembershipAsIn(const std::string& text) {
+  auto skipBlanks = [&](std::size_t at) {
+    while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) ++at;
+    return at;
+  };
+  auto wordAt = [&](std::size_t at, std::string_view word) {
+    return text.size() - at >= word.size() && SameText(std::string_view(text).substr(at, word.size()), word) &&
+           (at + word.size() == text.size() || !std::isalnum(static_cast<unsigned char>(text[at + word.size()])));
+  };
+  std::string out;
+  for (std::size_t i = 0; i < text.size();) {
+    if (text[i] == '\'') {
+      const std::size_t close = text.find('\'', i + 1);
+      const std::size_t next = close == std::string::npos ? text.size() : close + 1;
+      out.append(text, i, next - i);
+      i = next;
+      continue;
+    }
+    const bool equal = text[i] == '=';
+    const bool unequal = text.compare(i, 2, "<>") == 0 || text.compare(i, 2, "!=") == 0;
+    if (equal || unequal) {
+      std::size_t at = skipBlanks(i + (equal ? 1 : 2));
+      const std::string_view quantifier = equal ? "ANY" : "ALL";
+      if (wordAt(at, quantifier)) {
+        at = skipBlanks(at + quantifier.size());
+        std::size_t open = at < text.size() && text[at] == '(' ? skipBlanks(at + 1) : std::string::npos;
+        if (open != std::string::npos && wordAt(open, "ARRAY")) {
+          std::size_t bracket = skipBlanks(open + 5);
+          if (bracket < text.size() && text[bracket] == '[') {
+            // The list runs to its closing bracket, literals passed over.
+            std::size_t j = bracket + 1;
+            while (j < text.size() && text[j] != ']') {
+              if (text[j] == '\'') {
+                const std::size_t close = text.find('\'', j + 1);
+                j = close == std::string::npos ? text.size() : close + 1;
+              } else {
+                ++j;
+              }
+            }
+            const std::size_t end = j < text.size() ? skipBlanks(j + 1) : text.size();
+            if (end < text.size() && text[end] == ')') {
+              out += std::string(equal ? "IN (" : "NOT IN (") + text.substr(bracket + 1, j - bracket - 1) + ")";
+              i = end + 1;
+              continue;
+            }
+          }
+        }
+      }
+    }
+    out += text[i++];
+  }
+  return out;
+}
+
 // Defaults and checks are expressions of the model: their quoted names take
 // the new target's delimiters, as code does, and casts of literals (which
 // only one engine writes) go; being plain, the change goes without a word.
@@ -554,6 +626,10 @@ void CarryExpressionDelimiters(TVELDataDictionary& model, const TVELDatabaseSett
   const bool plainEscapeLiterals =
       std::any_of(target.UnsupportedCheckSyntax.begin(), target.UnsupportedCheckSyntax.end(),
                   [](const std::string& entry) { return SameText(TrimView(entry), "E'"); });
+  // Lists of values as arrays are lists in IN where the target has no arrays.
+  const bool noArrays =
+      std::any_of(target.UnsupportedCheckSyntax.begin(), target.UnsupportedCheckSyntax.end(),
+                  [](const std::string& entry) { return SameText(TrimView(entry), "ARRAY"); });
   auto carried = [&](const std::string& text) {
     bool changed = false;
     if (IsBlankText(text)) return text;
@@ -562,6 +638,7 @@ void CarryExpressionDelimiters(TVELDataDictionary& model, const TVELDatabaseSett
                                                                   target.DELIMITERDDLEND, backslashEscapes, changed));
     if (plainEscapeLiterals)
       out = EscapeLiteralsAsPlain(out, backslashEscapes, CodeEscapeCharacter(target) == "\\", changed);
+    if (noArrays) out = ArrayMembershipAsIn(out);
     return out;
   };
   TVELObjectRefs attributes;
@@ -633,8 +710,16 @@ void DelimitCheckColumnNames(TVELDataDictionary& model, const TVELDatabaseSettin
 // beside its rule to tell it from RESTRICT, is what every other engine does
 // when the key names no rule: written, it is a word the catalogue never
 // gives back, and one engine refuses ON UPDATE altogether. It goes with the
-// move; a rule the key names stays.
-void DropNoActionClauses(TVELDataDictionary& model) {
+// move; a rule the key names stays. So do NOT DEFERRABLE and INITIALLY
+// IMMEDIATE, what every engine does unasked; a DEFERRABLE or INITIALLY
+// DEFERRED the new engine refuses (unsupportedfkoptions) goes with a
+// Warning, since the key is then checked at once.
+void DropNoActionClauses(TVELDataDictionary& model, const std::string& previousName) {
+  const TVELDatabaseSettings& target = *model.DatabaseSettings;
+  auto refused = [&](const std::string& word) {
+    return std::any_of(target.UnsupportedFKOptions.begin(), target.UnsupportedFKOptions.end(),
+                       [&](const std::string& item) { return SameText(TrimView(item), word); });
+  };
   for (TVELNamedObject* object : model) {
     auto* relationship = dynamic_cast<TVELRelationship*>(object);
     if (relationship == nullptr || IsBlankText(relationship->FKConstraint->Options.Str())) continue;
@@ -646,8 +731,22 @@ void DropNoActionClauses(TVELDataDictionary& model) {
       words.emplace_back(rest.substr(0, end));
       rest.remove_prefix(end);
     }
-    TStringList kept;
+    TStringList kept, dropped;
     for (std::size_t i = 0; i < words.size(); ++i) {
+      if (i + 1 < words.size() && ((SameText(words[i], "NOT") && SameText(words[i + 1], "DEFERRABLE")) ||
+                                   (SameText(words[i], "INITIALLY") && SameText(words[i + 1], "IMMEDIATE")))) {
+        ++i;
+        continue;
+      }
+      if (SameText(words[i], "DEFERRABLE") && refused("DEFERRABLE")) {
+        dropped.push_back(words[i]);
+        continue;
+      }
+      if (i + 1 < words.size() && SameText(words[i], "INITIALLY") && refused("INITIALLY")) {
+        dropped.push_back(words[i] + " " + words[i + 1]);
+        ++i;
+        continue;
+      }
       // PostgreSQL's NOT VALID says only that rows already there went
       // unchecked: a database the new engine's script makes holds none, and
       // the other engines refuse the words.
@@ -667,6 +766,14 @@ void DropNoActionClauses(TVELDataDictionary& model) {
       kept.push_back(words[i]);
     }
     if (kept.size() != words.size()) relationship->FKConstraint->Options = JoinStrings(kept, " ");
+    if (dropped.empty()) continue;
+    const TVELEntity* child = relationship->GetChildEntity();
+    model.DoMessage(&model, TVELMessageKind::Warning,
+                    Fmt("The foreign key \"%s\" of table \"%s\": its clause %s was written for %s, whose keys %s "
+                        "checks at once; it is not carried.",
+                        relationship->FKConstraint->GetName(), child != nullptr ? child->GetName() : std::string(),
+                        JoinStrings(dropped, " "), previousName, target.dbmsname),
+                    relationship);
   }
 }
 
@@ -744,7 +851,7 @@ void TVELDataDictionary::ChangeTargetDBMS(std::string_view previousId) {
     DelimitCheckColumnNames(*this, previous);
   }
 
-  DropNoActionClauses(*this);
+  DropNoActionClauses(*this, previousName);
   const TVELDatabaseSettings& target = *DatabaseSettings;
   const bool keepCollations = fromIndependent && target.enablecolumncollate;
   const bool keepCharacterSets = fromIndependent;
@@ -779,6 +886,17 @@ void TVELDataDictionary::ChangeTargetDBMS(std::string_view previousId) {
                     previousName, target.dbmsname),
                 attribute);
       attribute->SetAttributeOptions("");
+    }
+    // A comment longer than the server keeps would stop the table: it is
+    // cut, whole characters kept, and named.
+    if (const int32_t most = target.maxcolumncommentlength;
+        most > 0 && NameLength(attribute->Comment, TNameLengthUnit::Characters) > static_cast<std::size_t>(most)) {
+      attribute->Comment = std::string(NameHead(attribute->Comment, static_cast<std::size_t>(most),
+                                                TNameLengthUnit::Characters));
+      DoMessage(this, TVELMessageKind::Warning,
+                Fmt("Column \"%s\": its comment was cut to the %d characters %s keeps of a column's comment.",
+                    ColumnTitle(*attribute), static_cast<int>(most), target.dbmsname),
+                attribute);
     }
     // A key column left nullable by its source is required on a target that
     // makes every key column so.
@@ -816,6 +934,13 @@ void TVELDataDictionary::ChangeTargetDBMS(std::string_view previousId) {
     }
   }
 
+  // Keys first: an index they leave out must be gone before any message
+  // below names it.
+  KeyUniqueIndexesForeignKeysReferTo(*this);
+  DropUniqueKeysThePrimaryKeyRepeats(*this);
+  BoundTextKeyColumns(*this);
+  MatchForeignKeyTypes(*this);
+
   std::vector<TVELIndex*> emptiedIndexes;
   for (TVELNamedObject* object : *this) {
     auto* entity = dynamic_cast<TVELEntity*>(object);
@@ -834,6 +959,20 @@ void TVELDataDictionary::ChangeTargetDBMS(std::string_view previousId) {
                   entity);
         emptiedIndexes.push_back(index);
         continue;
+      }
+      // An access method (GiST, GIN, hash) where the new target's indexes
+      // name none: the index there is a plain one, which serves equality and
+      // order only, and the user hears which method went. The message names
+      // the table: a later step may leave the index out.
+      if (const std::string method(TrimView(index->ExtraProps.GetValue("ep_indexmethod")));
+          !fromIndependent && !method.empty() && target.SQLCreateIndex.find("%indexmethod%") == std::string::npos) {
+        if (!SameText(method, "btree"))
+          DoMessage(this, TVELMessageKind::Warning,
+                    Fmt("Index \"%s\" of table \"%s\" uses the %s method of %s, which %s has not: it is a plain "
+                        "index now.",
+                        index->GetName(), entity->GetName(), method, previousName, target.dbmsname),
+                    entity);
+        index->ExtraProps.SetValue("ep_indexmethod", "");
       }
       // A column's option words of the old vendor (a prefix length, an
       // operator class) the new one does not list are left out. They are
@@ -1026,6 +1165,12 @@ void TVELDataDictionary::ConvertDataTypes(std::string_view previousId) {
     if (switching) {
       WidenUnsignedInteger(*this, dataType, oldWidth, attribute);
       KeepLengthWithinType(*this, dataType, attribute);
+      // A number's display width (MySQL's int(11)) holds nothing: on a type
+      // that takes no length it goes here, not as an Error of the check.
+      if (dataType.Length != "0" && dataType.Precision == 0 && oldGroup == newGroupOf(dataType) &&
+          oldGroup == TypeGroupName(TTypeGroup::ExactNumeric) &&
+          (DataTypes->GetCapabilities(dataType.DataType) & tcLength) == 0)
+        dataType.SetLength("0");
       if (unboundedNumber) NameBoundedNumber(*this, dataType, oldName, attribute);
       if (const std::string fitted = fitDefault(attribute->GetDefaultValue(), oldGroup, dataType, attribute);
           fitted != attribute->GetDefaultValue())

@@ -10,6 +10,7 @@
 #include "model/zEntity.h"
 #include "model/zIndex.h"
 #include "model/zProcedure.h"
+#include "model/zSwitchKeys.h"
 #include "model/zView.h"
 #include "targets/zDatabaseSettings.h"
 #include "targets/zNameLength.h"
@@ -244,7 +245,7 @@ private:
       }
       AddKeyBytes(attribute, prefix, bytes);
     }
-    const int64_t limit = target_.maxindexkeylength;
+    const int64_t limit = KeyBudget(target_, columns.size());
     if (limit <= 0) return;
     const int charBytes = target_.indexkeycharbytes > 0 ? target_.indexkeycharbytes : 1;
     if (bytes.AtOneByte > limit)
@@ -252,9 +253,10 @@ private:
              Fmt("%s: its key takes %d bytes, over the %d bytes an index key holds in %s.", what,
                  static_cast<int>(bytes.AtOneByte), static_cast<int>(limit), target_.dbmsname));
     else if (bytes.AtCharBytes > limit)
-      Report(key, TVELMessageKind::Warning,
+      Report(key, TVELMessageKind::Error,
              Fmt("%s: its key takes up to %d bytes at %d bytes a character, over the %d bytes an index key holds "
-                 "in %s: the server refuses or shortens it unless its texts are in a character set of fewer bytes.",
+                 "in %s: the server refuses it in a database of that character set. Shorten its columns or leave "
+                 "it out.",
                  what, static_cast<int>(bytes.AtCharBytes), charBytes, static_cast<int>(limit), target_.dbmsname));
   }
 
@@ -269,7 +271,10 @@ private:
     int32_t length = prefix > 0 ? prefix : StrToIntDef(attribute.DataType->Length, 0);
     if (length <= 0 && prefix <= 0) length = record->DefLength;
     if (length <= 0) return;
-    const int charBytes = target_.indexkeycharbytes > 0 ? target_.indexkeycharbytes : 1;
+    // A text in the target's binary character set holds bytes.
+    const bool bytesOnly = !IsBlankText(target_.keybinarycharset) &&
+                           SameText(TrimView(attribute.DataType->CharacterSet.Str()), TrimView(target_.keybinarycharset));
+    const int charBytes = target_.indexkeycharbytes > 0 && !bytesOnly ? target_.indexkeycharbytes : 1;
     bytes.AtOneByte += length;
     bytes.AtCharBytes += text ? static_cast<int64_t>(length) * charBytes : length;
   }

@@ -5,6 +5,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "model/zAttribute.h"
 #include "model/zConstraint.h"
 #include "model/zDataDictionary.h"
 #include "model/zEntity.h"
@@ -105,7 +106,47 @@ void CutLongIndexAndKeyNames(TVELDataDictionary& model) {
                         target.dbmsname, static_cast<int>(limit), unit.empty() ? "" : " ", std::string(unit)),
                     sequence);
   }
+  // A table or column name the server refuses would stop the script at its
+  // first statement: it is cut as a sequence's is, numbered where the cut
+  // meets a name taken, and named; code that reads the old name follows the
+  // user, not the move.
+  auto fitted = [&](const std::string& old, int32_t limit, const auto& taken) {
+    std::string name(NameHead(old, static_cast<std::size_t>(limit), target.namelengthunit));
+    for (int n = 2; taken(name); ++n) {
+      const std::string suffix = "_" + std::to_string(n);
+      const std::size_t room = static_cast<std::size_t>(limit) - std::min<std::size_t>(limit, suffix.size());
+      name = std::string(NameHead(old, room, target.namelengthunit)) + suffix;
+    }
+    return name;
+  };
+  auto tooLong = [&](const std::string& name, int32_t limit) {
+    return limit > 0 && NameLength(name, target.namelengthunit) > static_cast<std::size_t>(limit);
+  };
   for (TVELEntity* table : TablesOf(model)) {
+    if (const std::string old = table->GetName(); tooLong(old, target.maxtablenamelength)) {
+      const std::string name = fitted(old, target.maxtablenamelength,
+                                      [&](const std::string& n) { return model.FindByName(n) != nullptr; });
+      Rename(*table, name);
+      model.DoMessage(&model, TVELMessageKind::Warning,
+                      Fmt("Table \"%s\" was renamed to \"%s\": %s holds names of at most %d%s%s; code that reads "
+                          "the table by its old name must follow.",
+                          old, name, target.dbmsname, static_cast<int>(target.maxtablenamelength),
+                          unit.empty() ? "" : " ", std::string(unit)),
+                      table);
+    }
+    for (TVELAttribute* column : table->Attributes) {
+      const std::string old = column->GetName();
+      if (!tooLong(old, target.maxcolumnnamelength)) continue;
+      const std::string name = fitted(old, target.maxcolumnnamelength,
+                                      [&](const std::string& n) { return table->Attributes.FindByName(n) != nullptr; });
+      Rename(*column, name);
+      model.DoMessage(&model, TVELMessageKind::Warning,
+                      Fmt("Column \"%s\" of table \"%s\" was renamed to \"%s\": %s holds names of at most %d%s%s; "
+                          "code and checks that read the column by its old name must follow.",
+                          old, table->GetName(), name, target.dbmsname, static_cast<int>(target.maxcolumnnamelength),
+                          unit.empty() ? "" : " ", std::string(unit)),
+                      column);
+    }
     for (TVELIndex* index : table->Indexes) cut(*index, "Index", table->GetName(), target.maxindexnamelength);
     for (TVELConstraint* constraint : NamedConstraints(*table))
       cut(*constraint, KindCaption(constraint->Kind), table->GetName(), target.maxconstraintnamelength);

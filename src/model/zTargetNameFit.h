@@ -10,9 +10,10 @@
 
 class TVELDataDictionary;
 
-// Sequence, index and key constraint names longer than the target holds are
-// cut to its length; run before twin indexes are told apart, since a cut may
-// make one.
+// Sequence, table, column, index and key constraint names longer than the
+// target holds are cut to its length (a table or column numbered where the
+// cut meets a name taken); run before twin indexes are told apart, since a
+// cut may make one.
 void CutLongIndexAndKeyNames(TVELDataDictionary& model);
 
 // Keys of the kinds the target makes an index for under the key's name

@@ -235,6 +235,7 @@ std::vector<TDefinitionKey> BuildKeys() {
     KEY_OPTIONAL_CODE_LIST("supported", "unsupportedstatements", UnsupportedStatements),
     KEY_OPTIONAL_CODE_LIST("supported", "unsupportedcolumnoptions", UnsupportedColumnOptions),
     KEY_OPTIONAL_CODE_LIST("supported", "unsupportedchecksyntax", UnsupportedCheckSyntax),
+    KEY_OPTIONAL_INT("supported", maxcolumncommentlength),
 
     KEY_CODES("indexes", idxordercodes, IdxOrderCodes, ";ASC;DESC"),
     KEY_CODES("indexes", idxcolumnordercodes, IdxColumnOrderCodes, ""),
@@ -250,6 +251,14 @@ std::vector<TDefinitionKey> BuildKeys() {
     KEY_OPTIONAL_INT("indexes", indexkeycharbytes),
     KEY_OPTIONAL_CODE_LIST("indexes", "unsupportedindexcolumnoptions", UnsupportedIndexColumnOptions),
     KEY_OPTIONAL_CODE_LIST("indexes", "unboundindextypes", UnboundIndexTypes),
+    KEY_OPTIONAL_TEXT("indexes", keytexttype),
+    KEY_OPTIONAL_TEXT("indexes", keybinarytype),
+    KEY_OPTIONAL_TEXT("indexes", keybinarycharset),
+    KEY_OPTIONAL_FLAG("indexes", foreignkeytypesmatch, "0"),
+    KEY_OPTIONAL_FLAG("indexes", onekeypercolumns, "0"),
+    KEY_OPTIONAL_INT("indexes", compoundkeychunkbytes),
+    KEY_OPTIONAL_FLAG("indexes", foreignkeysneedkeyconstraint, "0"),
+    KEY_OPTIONAL_CODE_LIST("indexes", "unsupportedfkoptions", UnsupportedFKOptions),
 
     KEY_TEXT_OR_DEFAULT("schemas", schemalabel, "Schema"),
     KEY_TEXT_OR_DEFAULT("schemas", schemaslabel, "Schemas"),

@@ -179,6 +179,27 @@ public:
   // Index types (of idxtypecodes) the key rules above do not bind: a MySQL
   // FULLTEXT index takes whole TEXT columns.
   TStringList UnboundIndexTypes;
+  // The types (list names) a text or a binary of no length becomes where a
+  // key of a moved model holds it and the server keys no such type; the
+  // binary's character set where the type needs one (Firebird's OCTETS).
+  std::string keytexttype, keybinarytype, keybinarycharset;
+  // On where a foreign key joins only columns of one type (MySQL, Firebird:
+  // an INTEGER to a BIGINT is refused), and where one set of columns holds
+  // one key at most (Firebird refuses a unique key on the primary key's).
+  bool foreignkeytypesmatch = false, onekeypercolumns = false;
+  // On where a foreign key refers only to a primary or unique key, never to
+  // a unique index alone (Firebird).
+  bool foreignkeysneedkeyconstraint = false;
+  // Where a key of several columns stores each column in chunks of this
+  // many bytes, each chunk taking one byte more (Firebird: 4, a compound
+  // key's column takes 5 bytes for each 4 it holds); 0 where it does not.
+  int32_t compoundkeychunkbytes = 0;
+  // The longest comment of a column the server keeps, in characters (0: no
+  // limit of its own; MySQL: 1024).
+  int32_t maxcolumncommentlength = 0;
+  // Clauses of a foreign key the server refuses (DEFERRABLE, INITIALLY on
+  // MySQL and Firebird, whose keys are checked at once).
+  TStringList UnsupportedFKOptions;
 
   // [schemas]
   std::string schemalabel, schemaslabel;

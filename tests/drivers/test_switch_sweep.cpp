@@ -24,7 +24,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <iostream>
+#include <optional>
 #include <set>
 
 #include "dbaccess/zDBDrivers.h"
@@ -58,6 +60,44 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr const char* kPackagePrefix = "packages/";
+constexpr const char* kPeerPrefix = "peer/";
+
+// The package corpus's dialects and the targets their scripts are read in.
+const std::pair<const char*, const char*> kPackageDialects[] = {
+    {"postgresql", "postgresql9"},     {"mariadb", "mysql8"}, {"sqlite", "sqlite3"}, {"firebird", "firebird3"},
+    {"mssqlserver", "mssqlserver2016"}, {"oracle", "oracle11"}, {"db2", "db2luw11"}};
+
+// The hook for the peer suites' harness: the scripts it accepted, laid out
+// as <folder>/<target id>/<name>.sql under the folder VARLO_PEER_SUITE_SCRIPTS
+// names, each a schema of the sweep named "peer/<target id>/<name>". None
+// where the variable is unset.
+std::vector<TSource> PeerSuiteSchemas() {
+  std::vector<TSource> out;
+  std::string folder;
+  if (!ReadEnvironmentText("VARLO_PEER_SUITE_SCRIPTS", folder) || folder.empty() || !fs::is_directory(folder))
+    return out;
+  std::vector<fs::path> scripts;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder))
+    if (entry.is_regular_file() && entry.path().extension() == ".sql") scripts.push_back(entry.path());
+  std::sort(scripts.begin(), scripts.end());
+  for (const fs::path& script : scripts) {
+    const std::string target = script.parent_path().filename().string();
+    out.push_back({std::string(kPeerPrefix) + target + "/" + script.stem().string(), {fs::absolute(script).string()},
+                   target, {}});
+  }
+  return out;
+}
+
+// The package corpus's source of a sweep schema's name.
+std::optional<TCorpusSource> PackageSourceOf(const TSource& schema) {
+  if (!schema.Name.starts_with(kPackagePrefix)) return std::nullopt;
+  for (const auto& [dialect, target] : kPackageDialects)
+    for (const TCorpusSource& source : PackageCorpusSources(dialect))
+      if (kPackagePrefix + CorpusSourceName(source) == schema.Name) return source;
+  return std::nullopt;
+}
+
 // The real schemas as the script import tests read them, and the sample
 // databases in each dialect they come in.
 std::vector<TSource> AllSweepSchemas() {
@@ -78,6 +118,13 @@ std::vector<TSource> AllSweepSchemas() {
     out.push_back({std::string("chinook/") + target, {std::string("../sql/chinook/") + file}, target, {}});
   for (const auto& [file, target] : sakila)
     out.push_back({std::string("sakila/") + target, {std::string("../sql/sakila/") + file}, target, {}});
+  // Schemas nobody chose for the sweep: those the package corpus holds (the
+  // files come at the cell, from the corpus's cache), and the scripts the
+  // peer suites' harness accepted.
+  for (const auto& [dialect, target] : kPackageDialects)
+    for (const TCorpusSource& source : PackageCorpusSources(dialect))
+      out.push_back({std::string(kPackagePrefix) + CorpusSourceName(source), {}, target, {}});
+  for (TSource& source : PeerSuiteSchemas()) out.push_back(std::move(source));
   return out;
 }
 
@@ -85,12 +132,24 @@ std::vector<TSource> AllSweepSchemas() {
 enum TSweepEngine { SweepPostgreSQL, SweepMariaDB, SweepFirebird, SweepSQLite, SweepEngineCount };
 
 // The schemas one engine takes: every one, or its turn of the sample.
+// The package corpus's schemas, some ninety cells more on four engines, go
+// each to one engine in turn (never its own) unless VARLO_SWEEP_PACKAGES=all.
 std::vector<TSource> SweepSchemas(TSweepEngine engine) {
   std::vector<TSource> all = AllSweepSchemas();
-  if (!SweepSampled()) return all;
+  std::string packages;
+  const bool allPackages = ReadEnvironmentText("VARLO_SWEEP_PACKAGES", packages) && packages == "all";
+  const char* targets[SweepEngineCount] = {"postgresql9", "mysql8", "firebird3", "sqlite3"};
   std::vector<TSource> out;
-  for (std::size_t i = 0; i < all.size(); ++i)
-    if (static_cast<int>(i % SweepEngineCount) == engine) out.push_back(std::move(all[i]));
+  std::size_t package = 0;
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    if (all[i].Name.starts_with(kPackagePrefix) && !allPackages) {
+      std::size_t dealt = package++ % SweepEngineCount;
+      if (all[i].Target == targets[dealt]) dealt = (dealt + 1) % SweepEngineCount;
+      if (static_cast<int>(dealt) == engine) out.push_back(std::move(all[i]));
+      continue;
+    }
+    if (!SweepSampled() || static_cast<int>(i % SweepEngineCount) == engine) out.push_back(std::move(all[i]));
+  }
   return out;
 }
 
@@ -335,11 +394,9 @@ TSource EditedSource(const TSource& source, const fs::path& work) {
 // The source switched to the engine's target, its script run, the
 // catalogue checked for narrowed columns and the model compared with the
 // database; every failure a listable difference of the cell.
-TRoundTripOutcome SweepCell(const TSource& source, TLiveRoundTripEngine& engine, const fs::path& work) {
+TRoundTripOutcome SweepModel(TVELDataDictionary& model, const std::string& sourceTarget, TLiveRoundTripEngine& engine,
+                             const fs::path& work, TMessageCollector& messages) {
   TRoundTripOutcome outcome;
-  TShippedTargetsScope targets;
-  TRealImport imported = ImportSource(EditedSource(source, work));
-  TVELDataDictionary& model = *imported.Model;
   TVELObjectRefs entities;
   model.GetEntities(entities);
   if (entities.Count() == 0) {
@@ -355,12 +412,11 @@ TRoundTripOutcome SweepCell(const TSource& source, TLiveRoundTripEngine& engine,
                                              : TTypeWords::Standard;
   };
 
-  TMessageCollector messages;
-  if (source.Target != engine.Target()) {
+  if (sourceTarget != engine.Target()) {
     model.OnMessage = messages.Event();
     try {
       model.SetTargetDBMS(engine.Target());
-      model.ChangeTargetDBMS(source.Target);
+      model.ChangeTargetDBMS(sourceTarget);
     } catch (const std::exception& e) {
       outcome.Differences.push_back({"switch", e.what()});
       return outcome;
@@ -377,7 +433,7 @@ TRoundTripOutcome SweepCell(const TSource& source, TLiveRoundTripEngine& engine,
   restructure.GenerateCreateScript(&model, true);
   outcome.Script = Joined(restructure.Script);
   outcome.ObjectsA = static_cast<int>(declared.size());
-  std::cout << source.Name << " on " << engine.Target() << ": " << messages.messages.size()
+  std::cout << sourceTarget << " model on " << engine.Target() << ": " << messages.messages.size()
             << " switch message(s), " << leftOut.size() << " code object(s) left out\n";
   if (restructure.ErrorCount > 0) {
     std::string lines;
@@ -399,7 +455,7 @@ TRoundTripOutcome SweepCell(const TSource& source, TLiveRoundTripEngine& engine,
   for (const TCatalogueColumn& column : CatalogueColumns(catalogue, engine.Target())) {
     const auto declaredType = declared.find(column.Key);
     if (declaredType == declared.end()) continue;
-    const std::string lost = Narrowing(WidthOfType(declaredType->second, wordsOf(source.Target, false)),
+    const std::string lost = Narrowing(WidthOfType(declaredType->second, wordsOf(sourceTarget, false)),
                                        WidthOfType(column.Type, wordsOf(engine.Target(), true)));
     if (lost.empty()) continue;
     if (namedNarrower.contains(column.Key))
@@ -424,11 +480,42 @@ TRoundTripOutcome SweepCell(const TSource& source, TLiveRoundTripEngine& engine,
   return outcome;
 }
 
+TRoundTripOutcome SweepCell(const TSource& source, TLiveRoundTripEngine& engine, const fs::path& work) {
+  TShippedTargetsScope targets;
+  TSource loaded = source;
+  if (const std::optional<TCorpusSource> package = PackageSourceOf(source)) {
+    loaded.Files.clear();
+    for (const fs::path& file : LoadFiles(*package, work)) loaded.Files.push_back(fs::absolute(file).string());
+  } else if (!source.Name.starts_with(kPeerPrefix)) {
+    loaded = EditedSource(source, work);
+  }
+  TRealImport imported = ImportSource(loaded);
+  TMessageCollector messages;
+  return SweepModel(*imported.Model, source.Target, engine, work, messages);
+}
+
+// Why a schema's files are not here: the package corpus is fetched apart.
+std::string SweepFilesMissing(const TSource& source) {
+  const std::optional<TCorpusSource> package = PackageSourceOf(source);
+  if (!package || CorpusFilesThere(*package)) return {};
+  return "no package corpus for " + source.Name + " in " + PackageCorpusDir().string() +
+         "; scripts/fetch-package-corpus.sh fetches it";
+}
+
 void Sweep(const TSource& source, TLiveRoundTripEngine& engine, const std::string& engineName,
            const fs::path& work) {
   const TRoundTripOutcome outcome = SweepCell(source, engine, work);
   JudgeOutcome(engineName + "/" + source.Name, outcome, SweepExpectedFile(), SweepOpenFaultsFile(), "switchsweep");
 }
+
+#define REQUIRE_SWEEP_FILES(source)                                                  \
+  do {                                                                               \
+    if (const std::string missing = SweepFilesMissing(source); !missing.empty()) {   \
+      if (RunningInCI() && PackageRegistryMissing(*PackageSourceOf(source)).empty()) \
+        FAIL() << missing;                                                           \
+      GTEST_SKIP() << missing;                                                       \
+    }                                                                                \
+  } while (false)
 
 class SwitchSweepToPostgreSQL : public TPgServerTest, public ::testing::WithParamInterface<TSource> {};
 class SwitchSweepToMariaDB : public TMyServerTest, public ::testing::WithParamInterface<TSource> {};
@@ -439,6 +526,7 @@ class SwitchSweepToSQLite : public ::testing::TestWithParam<TSource> {};
 
 TEST_P(SwitchSweepToPostgreSQL, RunsAndComparesClean) {
   REQUIRE_REAL_CORPUS();
+  REQUIRE_SWEEP_FILES(GetParam());
   const fs::path work = MakeTestTempDir();
   TPgRoundTrip engine(Server, "sw_" + SweepParamName({GetParam(), 0}), work, false);
   Sweep(GetParam(), engine, "postgresql", work);
@@ -446,6 +534,7 @@ TEST_P(SwitchSweepToPostgreSQL, RunsAndComparesClean) {
 
 TEST_P(SwitchSweepToMariaDB, RunsAndComparesClean) {
   REQUIRE_REAL_CORPUS();
+  REQUIRE_SWEEP_FILES(GetParam());
   const fs::path work = MakeTestTempDir();
   TMyRoundTrip engine(Server, "sw_" + SweepParamName({GetParam(), 0}), work, false);
   Sweep(GetParam(), engine, "mariadb", work);
@@ -453,6 +542,7 @@ TEST_P(SwitchSweepToMariaDB, RunsAndComparesClean) {
 
 TEST_P(SwitchSweepToFirebird, RunsAndComparesClean) {
   REQUIRE_REAL_CORPUS();
+  REQUIRE_SWEEP_FILES(GetParam());
   const fs::path work = MakeTestTempDir();
   TFbRoundTrip engine(Server, "sw_" + SweepParamName({GetParam(), 0}), work, false);
   Sweep(GetParam(), engine, "firebird", work);
@@ -460,10 +550,50 @@ TEST_P(SwitchSweepToFirebird, RunsAndComparesClean) {
 
 TEST_P(SwitchSweepToSQLite, RunsAndComparesClean) {
   REQUIRE_REAL_CORPUS();
+  REQUIRE_SWEEP_FILES(GetParam());
   const fs::path work = MakeTestTempDir();
   TSqliteRoundTrip engine(work);
   Sweep(GetParam(), engine, "sqlite", work);
 }
+
+namespace {
+
+// A small schema of one dialect that a move to another engine must adapt,
+// and the Warnings (each a part of one) that name what the move changed.
+struct TSwitchCase {
+  const char* Label;
+  const char* From;
+  std::string Script;
+  std::vector<std::string> Named;
+};
+
+// Each case switched to the engine and judged as the sweep judges a cell:
+// the script runs, no column narrower than declared unless a Warning names
+// it with its type, and the compare with the database finds nothing; the
+// Warnings listed are among the switch's.
+void RunSwitchCases(const std::vector<TSwitchCase>& cases, const std::function<std::unique_ptr<TLiveRoundTripEngine>(
+                                                               const std::string&, const fs::path&)>& makeEngine) {
+  TShippedTargetsScope targets;
+  for (const TSwitchCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Label) + " from " + c.From);
+    const fs::path work = MakeTestTempDir();
+    WriteBytes(work / "source.sql", c.Script);
+    TRealImport imported = ImportScriptFile(work / "source.sql", c.From);
+    const std::unique_ptr<TLiveRoundTripEngine> engine = makeEngine(std::string("swc_") + c.Label, work);
+    TMessageCollector messages;
+    const TRoundTripOutcome outcome = SweepModel(*imported.Model, c.From, *engine, work, messages);
+    for (const std::string& error : outcome.Errors) ADD_FAILURE() << error;
+    for (const TObjectDifference& d : outcome.Differences)
+      if (!d.Object.starts_with("narrowing ") || d.Object.starts_with("narrowing column "))
+        ADD_FAILURE() << d.Object << ": " << d.Detail << "\n" << outcome.Script;
+    const std::string said = JoinStrings(messages.Texts(), "\n");
+    for (const std::string& named : c.Named)
+      EXPECT_NE(said.find(named), std::string::npos) << named << "\nin\n" << said;
+    fs::remove_all(work);
+  }
+}
+
+}  // namespace
 
 INSTANTIATE_TEST_SUITE_P(Corpus, SwitchSweepToPostgreSQL, ::testing::ValuesIn(SweepSchemas(SweepPostgreSQL)), SweepParamName);
 INSTANTIATE_TEST_SUITE_P(Corpus, SwitchSweepToMariaDB, ::testing::ValuesIn(SweepSchemas(SweepMariaDB)), SweepParamName);
@@ -482,6 +612,116 @@ void SwitchCollecting(TVELDataDictionary& model, const char* to, const char* fro
 }
 
 }  // namespace
+
+class SwitchCasesToPostgreSQL : public TPgServerTest {};
+class SwitchCasesToMariaDB : public TMyServerTest {};
+class SwitchCasesToFirebird : public TFbServerTest {};
+
+TEST_F(SwitchCasesToMariaDB, RunAndCompareCleanWithWhatChangedNamed) {
+  const std::vector<TSwitchCase> cases = {
+      {"text_key", "sqlite3", "CREATE TABLE motd (login TEXT NOT NULL PRIMARY KEY, body TEXT);\n",
+       {"Column \"motd.login\": MySQL 8 keys no LONGTEXT, and the primary key of table \"motd\" holds it; it is now "
+        "\"VARCHAR(768)\""}},
+      {"text_unique", "postgresql9", "CREATE TABLE tag (id integer PRIMARY KEY, name text NOT NULL UNIQUE, note text);\n"
+       "CREATE INDEX tag_note ON tag (note);\n",
+       {"it is now \"VARCHAR(768)\"", "Index \"tag_note\" of table \"tag\": MySQL 8 indexes \"note\" only through a key "
+        "prefix; it is now indexed by the first 768 characters."}},
+      {"text_key_referred", "sqlite3", "CREATE TABLE dest (name TEXT NOT NULL PRIMARY KEY);\n"
+       "CREATE TABLE hop (id INTEGER PRIMARY KEY, dest TEXT REFERENCES dest (name));\n",
+       {"Column \"hop.dest\" was LONGTEXT and refers to \"dest.name\", which is \"VARCHAR(768)\""}},
+      {"fk_width", "sqlite3", "CREATE TABLE cls (id INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL, kind VARCHAR(20));\n"
+       "CREATE TABLE ent (id INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL, cls_id INTEGER UNSIGNED NOT NULL,\n"
+       "  CONSTRAINT fk_ent_cls FOREIGN KEY (cls_id) REFERENCES cls (id) DEFERRABLE INITIALLY DEFERRED);\n",
+       {"Column \"ent.cls_id\" was INT UNSIGNED and refers to \"cls.id\", which is \"INT\"",
+        "The foreign key \"fk_ent_cls\" of table \"ent\": its clause DEFERRABLE INITIALLY DEFERRED was written for "
+        "SQLite 3, whose keys MySQL 8 checks at once; it is not carried."}},
+      {"check_words", "postgresql9", "CREATE TABLE ev (kind text NOT NULL, CONSTRAINT ev_kind CHECK (kind = ANY "
+       "(ARRAY['a'::text, 'b'::text])));\n", {}},
+      {"check_other_column", "firebird3", "CREATE TABLE dep (id CHAR(4) NOT NULL PRIMARY KEY, kind VARCHAR(8) NOT NULL,\n"
+       "  other CHAR(4) CONSTRAINT dep_other CHECK ((kind = 'r' AND other IS NOT NULL) OR (kind = 'c' AND other IS NULL)));\n", {}},
+      {"index_method", "postgresql9", "CREATE TABLE film (id integer PRIMARY KEY, code varchar(20));\n"
+       "CREATE INDEX film_code ON film USING hash (code);\n",
+       {"Index \"film_code\" of table \"film\" uses the hash method of PostgreSQL 9, which MySQL 8 has not: it is a "
+        "plain index now."}},
+      {"long_comment", "postgresql9", "CREATE TABLE loc (id integer PRIMARY KEY, grp integer);\n"
+       "COMMENT ON COLUMN loc.grp IS '" + std::string(1100, 'x') + "';\n",
+       {"Column \"loc.grp\": its comment was cut to the 1024 characters MySQL 8 keeps of a column's comment."}},
+  };
+  RunSwitchCases(cases, [&](const std::string& name, const fs::path& work) {
+    return std::make_unique<TMyRoundTrip>(Server, name, work, false);
+  });
+}
+
+TEST_F(SwitchCasesToFirebird, RunAndCompareCleanWithWhatChangedNamed) {
+  const std::vector<TSwitchCase> cases = {
+      {"text_key_two", "sqlite3", "CREATE TABLE seen (user_id TEXT NOT NULL, kind TEXT NOT NULL, at INTEGER,\n"
+       "  PRIMARY KEY (user_id, kind));\n", {"it is now \"VARCHAR(203)\""}},
+      {"text_key", "sqlite3", "CREATE TABLE motd (login TEXT NOT NULL PRIMARY KEY, body TEXT);\n",
+       {"it is now \"VARCHAR(509)\""}},
+      {"text_unique", "postgresql9", "CREATE TABLE tag (id integer PRIMARY KEY, name text NOT NULL UNIQUE, note text);\n"
+       "CREATE INDEX tag_note ON tag (note);\n",
+       {"Index \"tag_note\" of table \"tag\": Firebird 3 indexes no \"note\" (BLOB SUB_TYPE TEXT); the index was left out"}},
+      {"fk_width", "sqlite3", "CREATE TABLE cls (id INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL, kind VARCHAR(20));\n"
+       "CREATE TABLE ent (id INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL, cls_id INTEGER UNSIGNED NOT NULL,\n"
+       "  CONSTRAINT fk_ent_cls FOREIGN KEY (cls_id) REFERENCES cls (id));\n",
+       {"Column \"ent.cls_id\" was BIGINT and refers to \"cls.id\""}},
+      {"pk_and_unique", "postgresql9", "CREATE TABLE ext (ext_id serial PRIMARY KEY UNIQUE NOT NULL, name varchar(64));\n",
+       {"A unique key of table \"ext\" is on the columns of its primary key"}},
+      {"unique_key_index", "mysql8", "CREATE TABLE ulog (`_id` bigint unsigned NOT NULL auto_increment, note varchar(20));\n"
+       "ALTER TABLE ulog ADD UNIQUE KEY `key_id` (`_id`);\n"
+       "CREATE TABLE st (`sid` bigint unsigned NOT NULL, v tinyint(3) unsigned);\n"
+       "ALTER TABLE st ADD UNIQUE KEY `sid` (`sid`);\n"
+       "ALTER TABLE st ADD FOREIGN KEY (`sid`) REFERENCES ulog (`_id`);\n",
+       {"The unique index \"key_id\" of table \"ulog\" is what the foreign key"}},
+      {"long_names", "postgresql9", "CREATE TABLE service_escalation_contact_groups (id integer PRIMARY KEY,\n"
+       "  service_escalation_contactgroup_id integer);\n",
+       {"Table \"service_escalation_contact_groups\" was renamed to \"service_escalation_contact_grou\"",
+        "was renamed to \"service_escalation_contactgroup\""}},
+      {"index_method", "postgresql9", "CREATE TABLE film (id integer PRIMARY KEY, title text NOT NULL, words tsvector);\n"
+       "CREATE INDEX film_words ON film USING gist (words);\nCREATE INDEX film_title ON film USING hash (title);\n",
+       {"Index \"film_words\" of table \"film\" (gist): Firebird 3 indexes no \"words\" (BLOB SUB_TYPE TEXT)",
+        "Index \"film_title\" of table \"film\" (hash): Firebird 3 indexes no \"title\""}},
+      {"check_words", "postgresql9", "CREATE TABLE ev (kind text NOT NULL, CONSTRAINT ev_kind CHECK (kind = ANY "
+       "(ARRAY['a'::text, 'b'::text])));\n", {}},
+  };
+  RunSwitchCases(cases, [&](const std::string& name, const fs::path& work) {
+    return std::make_unique<TFbRoundTrip>(Server, name, work, false);
+  });
+}
+
+TEST_F(SwitchCasesToPostgreSQL, RunAndCompareCleanWithWhatChangedNamed) {
+  const std::vector<TSwitchCase> cases = {
+      {"sysdate", "oracle11", "CREATE TABLE gl (id NUMBER(10) NOT NULL, made DATE DEFAULT SYSDATE, CONSTRAINT gl_pk "
+       "PRIMARY KEY (id));\n", {}},
+      {"db2_with_default", "db2luw11", "CREATE TABLE gl (id INTEGER NOT NULL, made DATE WITH DEFAULT CURRENT DATE, "
+       "PRIMARY KEY (id));\n", {}},
+      {"mssql_code", "mssqlserver2016", "CREATE TABLE t (id INT NOT NULL PRIMARY KEY, made DATETIME DEFAULT getdate());"
+       "\nGO\nCREATE VIEW v AS SELECT CONVERT(VARCHAR(10), made, 120) AS d FROM t;\nGO\n",
+       {"The code of view \"v\" was written for SQL Server 2016"}},
+      {"fk_deferrable", "sqlite3", "CREATE TABLE a (id INTEGER PRIMARY KEY);\n"
+       "CREATE TABLE b (id INTEGER PRIMARY KEY, a_id INTEGER NOT NULL REFERENCES a (id) ON DELETE CASCADE NOT "
+       "DEFERRABLE INITIALLY IMMEDIATE);\n", {}},
+  };
+  RunSwitchCases(cases, [&](const std::string& name, const fs::path& work) {
+    return std::make_unique<TPgRoundTrip>(Server, name, work, false);
+  });
+}
+
+TEST(SwitchCasesToSQLite, RunAndCompareCleanWithWhatChangedNamed) {
+  const std::vector<TSwitchCase> cases = {
+      {"check_functions", "postgresql9", "CREATE TABLE host (id bytea NOT NULL CHECK (octet_length(id) = 20), qty "
+       "numeric, used numeric, CHECK (used BETWEEN least(0, qty) AND greatest(qty, 0)), PRIMARY KEY (id));\n",
+       {"The check of column \"host.id\" (OCTET_LENGTH) and check 1 of table \"host\" (GREATEST, LEAST) use what "
+        "SQLite 3 has not"}},
+      {"fk_deferrable", "postgresql9", "CREATE TABLE a (id serial NOT NULL, PRIMARY KEY (id));\n"
+       "CREATE TABLE b (id serial NOT NULL, a_id int NOT NULL, PRIMARY KEY (id));\n"
+       "ALTER TABLE b ADD CONSTRAINT fk_b FOREIGN KEY (a_id) REFERENCES a (id) ON DELETE CASCADE NOT DEFERRABLE "
+       "INITIALLY IMMEDIATE;\n", {}},
+  };
+  RunSwitchCases(cases, [&](const std::string&, const fs::path& work) {
+    return std::make_unique<TSqliteRoundTrip>(work);
+  });
+}
 
 // The judge of narrowing: what each printed type holds, and which moves lose.
 TEST(ColumnWidths, ReadEachEnginesTypeTextAndFindWhatANarrowerTypeLoses) {

@@ -404,33 +404,40 @@ TEST_F(TargetSwitch, ColumnsKeepTheirRangeAndDefaultsFollowTheirType) {
 }
 
 // What Firebird cannot hold after a move and the move cannot adapt without
-// losing it is named by the model check before a script is written: a text
-// of unbounded length in an index or a unique key (Firebird indexes no
-// BLOB), a key over the longest key, and a table or column name over its 31
-// bytes, which the application reads by that name.
+// losing it is named by the model check before a script is written: a
+// unique key over the longest key (a plain index of that length the move
+// leaves out, naming it). A table or column name over its 31 bytes the move
+// cuts, naming the old name and the new, since the script would stop there.
 TEST_F(TargetSwitch, TheModelCheckNamesWhatFirebirdRefusesAfterAMove) {
   constexpr const char* kSource =
-      "CREATE TABLE authors (id integer PRIMARY KEY, name text NOT NULL, sort text, UNIQUE (name));\n"
-      "CREATE INDEX authors_sort_idx ON authors (sort);\n"
       "CREATE TABLE links (scope_id varchar(255), scope_type varchar(255), link_type varchar(255));\n"
       "CREATE INDEX links_scope ON links (scope_id, scope_type, link_type);\n"
+      "ALTER TABLE links ADD UNIQUE (scope_id, scope_type, link_type);\n"
       "CREATE TABLE icinga_serviceescalation_contactgroups (serviceescalation_contactgroup_id integer);\n";
   auto run = SwitchScript(dir_, kSource, "postgresql9", "firebird3");
   TVELDataDictionary& model = *run->Imported.Model;
+  const std::string said = JoinStrings(WarningsOf(run->Messages), "\n");
+  EXPECT_NE(said.find("Index \"links_scope\" of table \"links\": its columns take up to 3060 bytes at 4 bytes a "
+                      "character, over the 1628 bytes a key holds in Firebird 3; the index was left out"),
+            std::string::npos)
+      << said;
   TMessageCollector checked;
   model.OnMessage = checked.Event();
   model.ValidateForTarget();
   std::string errors, warnings;
   for (const TCollectedMessage& m : checked.messages)
     (m.kind == TVELMessageKind::Error ? errors : warnings) += m.text + "\n";
-  for (const char* text : {"column \"name\" of type BLOB SUB_TYPE TEXT cannot be part of a key in Firebird 3.",
-                           "column \"sort\" of type BLOB SUB_TYPE TEXT cannot be part of a key in Firebird 3.",
-                           "\"icinga_serviceescalation_contactgroups\" is too long. Max length is 31 bytes.",
-                           "\"serviceescalation_contactgroup_id\" is too long. Max length is 31 bytes."})
-    EXPECT_NE(errors.find(text), std::string::npos) << text << "\n" << errors;
-  EXPECT_NE(warnings.find("Index: its key takes up to 3060 bytes at 4 bytes a character, over the 2036 bytes"),
+  for (const char* text : {"Table \"icinga_serviceescalation_contactgroups\" was renamed to "
+                           "\"icinga_serviceescalation_contac\": Firebird 3 holds names of at most 31 bytes",
+                           "Column \"serviceescalation_contactgroup_id\" of table \"icinga_serviceescalation_contac\" "
+                           "was renamed to \"serviceescalation_contactgroup_\""})
+    EXPECT_NE(said.find(text), std::string::npos) << text << "\n" << said;
+  EXPECT_EQ(errors.find("is too long"), std::string::npos) << errors;
+  // A key of several columns takes a fifth more of Firebird's 2036 bytes.
+  EXPECT_NE(errors.find("Unique constraint: its key takes up to 3060 bytes at 4 bytes a character, over the 1628 "
+                        "bytes"),
             std::string::npos)
-      << warnings;
+      << errors;
 }
 
 // PostgreSQL's dump writes the current date and time as casts of 'now';
@@ -1077,14 +1084,13 @@ CREATE UNIQUE INDEX led_id ON led (id, at);
 
 // Indexes on an engine that indexes a long text only through a key prefix
 // (MySQL): each such column of a plain index gets an even share of the key's
-// bytes; a unique index is left for the model check. An expression written
-// for the old engine goes, named, and an index of expressions alone with it.
+// bytes. An expression written for the old engine goes, named, and an index
+// of expressions alone with it.
 TEST_F(TargetSwitch, IndexesKeepWhatTheNewEngineCanIndex) {
   constexpr const char* kPgIndexes = R"(CREATE TABLE u (id INTEGER PRIMARY KEY, name TEXT, code VARCHAR(100), n INTEGER);
 CREATE INDEX u_name ON u (name);
 CREATE INDEX u_three ON u (n, name, code);
 CREATE INDEX u_two ON u (name, name DESC);
-CREATE UNIQUE INDEX u_unique ON u (name);
 CREATE INDEX u_lower ON u (lower(name));
 CREATE INDEX u_mixed ON u (n, lower(code));
 )";
@@ -1109,7 +1115,6 @@ CREATE INDEX u_mixed ON u (n, lower(code));
       {"u_name", "name (768)"},             // 3072 bytes at 4 a character
       {"u_three", "n, name (666), code"},   // less a number's 8 bytes and the varchar's 400
       {"u_two", "name (384), name (384) DESC"},
-      {"u_unique", "name"},
       {"u_lower", "(no index)"},
       {"u_mixed", "n"},
   };
@@ -1126,26 +1131,67 @@ CREATE INDEX u_mixed ON u (n, lower(code));
                                                                          << JoinStrings(warnings, "\n");
 }
 
-// A key MySQL cannot hold on a switched model's unbounded text (a primary
-// key or a unique key, which a prefix would make another rule) is named by
-// the model check as an Error before any script is written.
-TEST_F(TargetSwitch, KeysOnUnboundedTextsAreNamedBeforeTheScript) {
+// A key on a switched model's unbounded text, which MySQL keys only through
+// a prefix that a primary or unique key cannot take, and Firebird not at
+// all: the column becomes the widest VARCHAR its key's bytes hold, shared
+// among the key's unbounded columns, named with its new type; a column that
+// refers to it follows, and the model check finds nothing left to refuse.
+// Firebird, which has no key prefix, goes without a plain index on a text
+// rather than bound the column.
+TEST_F(TargetSwitch, KeysOnUnboundedTextsTakeTheWidestTypeTheirKeyHolds) {
   constexpr const char* kPgKeys = R"(CREATE TABLE meta (key character varying NOT NULL PRIMARY KEY, value text);
-CREATE TABLE seen (user_id text NOT NULL, kind text NOT NULL, CONSTRAINT seen_once UNIQUE (user_id, kind));
+CREATE TABLE seen (user_id text NOT NULL, kind text NOT NULL, at integer, CONSTRAINT seen_once UNIQUE (user_id, kind));
+CREATE TABLE note (id integer PRIMARY KEY, meta_key text REFERENCES meta (key), body bytea UNIQUE, sort text);
+CREATE INDEX note_sort ON note (sort);
 )";
-  auto run = SwitchScript(dir_, kPgKeys, "postgresql9", "mysql8");
-  TMessageCollector checked;
-  run->Imported.Model->OnMessage = checked.Event();
-  run->Imported.Model->ValidateForTarget();
-  std::vector<std::string> errors;
-  for (const TCollectedMessage& message : checked.messages)
-    if (message.kind == TVELMessageKind::Error) errors.push_back(message.text);
-  for (const char* expected : {"column \"key\" of type LONGTEXT cannot be part of a key in MySQL 8",
-                               "column \"user_id\" of type LONGTEXT cannot be part of a key in MySQL 8"})
-    EXPECT_TRUE(std::any_of(errors.begin(), errors.end(),
-                            [&](const std::string& e) { return e.find(expected) != std::string::npos; }))
-        << expected << "\nin\n"
-        << JoinStrings(errors, "\n");
+  struct TCase {
+    const char* To;
+    std::vector<std::pair<const char*, const char*>> Columns;  // table.column, its type after the move
+    std::vector<std::string> Named;
+  };
+  const TCase cases[] = {
+      {"mysql8",
+       {{"meta.key", "VARCHAR(768)"}, {"seen.user_id", "VARCHAR(384)"}, {"seen.kind", "VARCHAR(384)"},
+        {"note.meta_key", "VARCHAR(768)"}, {"note.body", "VARBINARY(3072)"}, {"note.sort", "LONGTEXT"},
+        {"meta.value", "LONGTEXT"}},
+       {"Column \"meta.key\": MySQL 8 keys no LONGTEXT, and the primary key of table \"meta\" holds it; it is now "
+        "\"VARCHAR(768)\", the longest the key's 3072 bytes hold at 4 bytes a character: a longer value no longer fits.",
+        "Column \"seen.kind\": MySQL 8 keys no LONGTEXT, and the unique key \"seen_once\" of table \"seen\" holds it; "
+        "it is now \"VARCHAR(384)\"",
+        "Column \"note.body\": MySQL 8 keys no LONGBLOB, and a unique key of table \"note\" holds it; it is now "
+        "\"VARBINARY(3072)\", the longest the key's 3072 bytes hold: a longer value no longer fits.",
+        "Column \"note.meta_key\" was LONGTEXT and refers to \"meta.key\", which is \"VARCHAR(768)\": MySQL 8 joins a "
+        "foreign key only to a column of its own type, so it is now \"VARCHAR(768)\" too",
+        "Index \"note_sort\" of table \"note\": MySQL 8 indexes \"sort\" only through a key prefix"}},
+      {"firebird3",
+       {{"meta.key", "VARCHAR(509)"}, {"seen.user_id", "VARCHAR(203)"}, {"seen.kind", "VARCHAR(203)"},
+        {"note.meta_key", "VARCHAR(509)"}, {"note.body", "VARCHAR(2036) CHARACTER SET OCTETS"},
+        {"note.sort", "BLOB SUB_TYPE TEXT"}},
+       {"Column \"seen.user_id\": Firebird 3 keys no BLOB SUB_TYPE TEXT, and the unique key \"seen_once\" of table "
+        "\"seen\" holds it; it is now \"VARCHAR(203)\"",
+        "Index \"note_sort\" of table \"note\": Firebird 3 indexes no \"sort\" (BLOB SUB_TYPE TEXT); the index was "
+        "left out, its columns keeping every value."}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.To);
+    auto run = SwitchScript(dir_, kPgKeys, "postgresql9", c.To);
+    TVELDataDictionary& model = *run->Imported.Model;
+    for (const auto& [column, type] : c.Columns) {
+      const std::string name = column;
+      const std::size_t dot = name.find('.');
+      const TVELAttribute* attribute = dynamic_cast<const TVELAttribute*>(
+          model.FindEntity(name.substr(0, dot))->Attributes.FindByName(name.substr(dot + 1)));
+      ASSERT_NE(attribute, nullptr) << column;
+      EXPECT_EQ(attribute->DataType->GetPhysicalText(), type) << column;
+    }
+    const std::string warnings = JoinStrings(WarningsOf(run->Messages), "\n");
+    for (const std::string& named : c.Named) EXPECT_NE(warnings.find(named), std::string::npos) << named << "\nin\n" << warnings;
+    TMessageCollector checked;
+    model.OnMessage = checked.Event();
+    model.ValidateForTarget();
+    for (const TCollectedMessage& message : checked.messages)
+      if (message.text.find("key") != std::string::npos) EXPECT_NE(message.kind, TVELMessageKind::Error) << message.text;
+  }
 }
 
 // A domain's check taken by its column on a target without domains names
@@ -1429,5 +1475,24 @@ TEST_F(TargetSwitch, AGlobalTemporaryTableMadePermanentIsNamed) {
     }
     // The table keeps its kind for a switch back.
     EXPECT_EQ(run->Imported.Model->FindEntity("SCRATCH")->ExtraProps.GetValue("ep_temporary"), "GLOBAL TEMPORARY");
+  }
+}
+
+// A MySQL number's display width holds nothing: the move leaves it out on a
+// type that takes no length, and the model check finds nothing to set right.
+TEST_F(TargetSwitch, DisplayWidthsGoWithoutAnErrorOfTheCheck) {
+  constexpr const char* kWidths =
+      "CREATE TABLE `t` (`id` int(11) NOT NULL, `n` smallint(5) unsigned, `big` bigint(20), `d` decimal(10,2),\n"
+      "  PRIMARY KEY (`id`));\n";
+  for (const char* to : {"postgresql9", "firebird3", "sqlite3"}) {
+    SCOPED_TRACE(to);
+    auto run = SwitchScript(dir_, kWidths, "mysql8", to);
+    TVELDataDictionary& model = *run->Imported.Model;
+    TMessageCollector checked;
+    model.OnMessage = checked.Event();
+    model.ValidateForTarget();
+    for (const TCollectedMessage& message : checked.messages)
+      EXPECT_EQ(message.text.find("allowed for data type"), std::string::npos) << message.text;
+    EXPECT_NE(DescribedColumn(model, "t", "d").find("(10,2)"), std::string::npos) << DescribedColumn(model, "t", "d");
   }
 }

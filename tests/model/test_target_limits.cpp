@@ -232,9 +232,10 @@ TEST_F(TargetLimits, KeysTheTargetCannotIndexAreErrorsAndValidKeysPass) {
       {"mysql8", "JSON", "0", "", false, TVELMessageKind::Error,
        "t.ix: Index: column \"c\" of type JSON cannot be part of a key in MySQL 8."},
       {"mysql8", "VARCHAR", "768", "", false, TVELMessageKind::Warning, ""},
-      {"mysql8", "VARCHAR", "1000", "", false, TVELMessageKind::Warning,
+      {"mysql8", "VARCHAR", "1000", "", false, TVELMessageKind::Error,
        "t.ix: Index: its key takes up to 4000 bytes at 4 bytes a character, over the 3072 bytes an index key holds "
-       "in MySQL 8: the server refuses or shortens it unless its texts are in a character set of fewer bytes."},
+       "in MySQL 8: the server refuses it in a database of that character set. Shorten its columns or leave it "
+       "out."},
       {"mysql8", "VARCHAR", "4000", "", true, TVELMessageKind::Error,
        "t: Primary key: its key takes 4000 bytes, over the 3072 bytes an index key holds in MySQL 8."},
       {"mysql8", "VARCHAR", "4000", "(700)", false, TVELMessageKind::Warning, ""},
@@ -251,9 +252,10 @@ TEST_F(TargetLimits, KeysTheTargetCannotIndexAreErrorsAndValidKeysPass) {
        "t.pk: Primary key: column \"c\" of type BLOB cannot be part of a key in Firebird 3."},
       {"firebird3", "VARCHAR", "500", "", true, TVELMessageKind::Warning, ""},
       // 512 UTF8 characters are over the 509 a key of an 8 KB page holds.
-      {"firebird3", "VARCHAR", "512", "", false, TVELMessageKind::Warning,
+      {"firebird3", "VARCHAR", "512", "", false, TVELMessageKind::Error,
        "t.ix: Index: its key takes up to 2048 bytes at 4 bytes a character, over the 2036 bytes an index key holds "
-       "in Firebird 3: the server refuses or shortens it unless its texts are in a character set of fewer bytes."},
+       "in Firebird 3: the server refuses it in a database of that character set. Shorten its columns or leave it "
+       "out."},
       {"firebird3", "VARCHAR", "3000", "", false, TVELMessageKind::Error,
        "t.ix: Index: its key takes 3000 bytes, over the 2036 bytes an index key holds in Firebird 3."},
   };

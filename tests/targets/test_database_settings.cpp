@@ -55,7 +55,7 @@ void ExpectSameDefinition(const TVELDatabaseSettings& a, const TVELDatabaseSetti
 
 TEST(DatabaseSettings, TableHoldsEveryKeyOnceInFileOrder) {
   const auto& keys = DefinitionKeys();
-  EXPECT_EQ(keys.size(), 10u + 17 + 1 + 7 + 3 + 3 + 14 + 11 + 47 + 14 + 2 + 11 + 1 + 2 + 3 + 2 + 100);
+  EXPECT_EQ(keys.size(), 10u + 17 + 1 + 7 + 3 + 3 + 14 + 11 + 48 + 22 + 2 + 11 + 1 + 2 + 3 + 2 + 100);
   for (std::size_t i = 0; i < keys.size(); ++i)
     for (std::size_t j = i + 1; j < keys.size(); ++j)
       EXPECT_FALSE(SameText(keys[i].Section, keys[j].Section) && SameText(keys[i].Name, keys[j].Name)) << keys[i].Name;
@@ -220,14 +220,16 @@ TEST(DatabaseSettings, FixtureTargetsLoad) {
     // keeping key columns nullable or view headers' bare names, and shifting
     // numbering starts would change the starts a switch to it keeps, and
     // giving time functions their column's digits the defaults it keeps; quoting
-    // reserved names would make the name checks' reserved-word Errors Warnings.
+    // reserved names would make the name checks' reserved-word Errors Warnings;
+    // the key rules of a move would retype and drop keys of the switch tests.
     if (key.Kind == TDefinitionKeyKind::Flag && !SameText(key.Name, "keepunlisteddatatypes") &&
         !SameText(key.Name, "quotesreservednames") &&
         !SameText(key.Name, "startbeforefirstvalue") && !SameText(key.Name, "timefunctionsneedprecision") &&
         !SameText(key.Name, "keepdeclareddatatypes") && !SameText(key.Name, "foldsunquotednamestolower") &&
         !SameText(key.Name, "foldsunquotednamestoupper") &&
         !SameText(key.Name, "pknullableunlessdeclared") && !SameText(key.Name, "keepscodetext") &&
-        !SameText(key.Name, "cutslongnames")) {
+        !SameText(key.Name, "cutslongnames") && !SameText(key.Name, "foreignkeytypesmatch") &&
+        !SameText(key.Name, "onekeypercolumns") && !SameText(key.Name, "foreignkeysneedkeyconstraint")) {
       EXPECT_TRUE(full.*key.Flag) << key.Name;
     }
     // Lists of what the target refuses would make the check of every
@@ -239,7 +241,8 @@ TEST(DatabaseSettings, FixtureTargetsLoad) {
                          key.List == &TVELDatabaseSettings::PrefixIndexTypes ||
                          key.List == &TVELDatabaseSettings::UnsupportedIndexColumnOptions ||
                          key.List == &TVELDatabaseSettings::UnboundIndexTypes ||
-                         key.List == &TVELDatabaseSettings::IndexNamingKeys;
+                         key.List == &TVELDatabaseSettings::IndexNamingKeys ||
+                         key.List == &TVELDatabaseSettings::UnsupportedFKOptions;
     if (key.List && !refusal) { EXPECT_FALSE((full.*key.List).empty()) << key.Name; }
     if (key.Kind == TDefinitionKeyKind::Text && std::string_view(key.Section) == "sqlcommands") {
       EXPECT_FALSE((full.*key.Text).empty()) << key.Name;
