@@ -288,6 +288,11 @@ TVELProcedure* KeepSchemaComment(TVELDataDictionary& model, const std::string& s
   return routine;
 }
 
+void KeepTableStatement(TVELEntity& table, const std::string& statement) {
+  if (table.EndTableScript.find(statement) == std::string::npos)
+    table.EndTableScript += (table.EndTableScript.empty() ? "" : "\r\n") + statement;
+}
+
 bool KeepClusterIndex(TVELEntity& table, const std::string& indexName) {
   if (indexName.empty()) return false;
   for (TVELIndex* index : table.Indexes)
@@ -297,9 +302,7 @@ bool KeepClusterIndex(TVELEntity& table, const std::string& indexName) {
     }
   const auto* model = dynamic_cast<const TVELDataDictionary*>(table.Owner);
   const std::string quoted = model != nullptr ? model->DatabaseSettings->QuoteDDLName(indexName) : indexName;
-  const std::string statement = "ALTER TABLE %tablename% CLUSTER ON " + quoted + ";";
-  if (table.EndTableScript.find(statement) == std::string::npos)
-    table.EndTableScript += (table.EndTableScript.empty() ? "" : "\r\n") + statement;
+  KeepTableStatement(table, "ALTER TABLE %tablename% CLUSTER ON " + quoted + ";");
   return true;
 }
 

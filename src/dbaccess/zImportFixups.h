@@ -55,6 +55,10 @@ void StoreCatalogueNames(TVELDataDictionary& model, int from);
 // made.
 TVELProcedure* KeepSchemaComment(TVELDataDictionary& model, const std::string& schema, const std::string& code);
 
+// A statement the table's closing script (EndTableScript) runs after the
+// table is made, added once.
+void KeepTableStatement(TVELEntity& table, const std::string& statement);
+
 // The index a table is clustered on (ALTER TABLE ... CLUSTER ON): an index
 // of the model's is marked (ep_clustered, which the create road writes after
 // it); any other (a key's) is named by a statement of the table's own. False

@@ -1112,6 +1112,11 @@ bool TDBRestructure::GenerateCreateScript(TVELDataDictionary* model, bool script
     Connection->Disconnect();
     Connection->Connect();
   }
+  // The session settings the target's scripts begin with (on PostgreSQL a
+  // routine's body is read when it is called, not when it is made: it may
+  // call routines made after it or found by the search path then).
+  if (const std::string head = TargetText(Target().SQLCreateScriptHead); !head.empty())
+    ExecuteStatement(head, nullptr);
 
   AddSchemas();
   TVELObjectRefs list;
@@ -1123,12 +1128,15 @@ bool TDBRestructure::GenerateCreateScript(TVELDataDictionary* model, bool script
   GetViewsToGenerate(views);
   GetProceduresToGenerate(procedures);
   const auto [beforeDomains, beforeTables] = TakeRoutinesCalledAtCreation(domains, tables, views, procedures);
+  TVELObjectRefs rowTypeDomains;
+  OrderDomainsByType(domains, tables, rowTypeDomains);
   RunAddStep(beforeDomains, TVELObjectType::Procedure, true, StepCaption("ADDPROCEDURES"));
   RunAddStep(domains, TVELObjectType::Domain, true, StepCaption("ADDDOMAINS"));
   RunAddStep(beforeTables, TVELObjectType::Procedure, true, StepCaption("ADDPROCEDURES"));
 
   WriteStepTitle(StepCaption("ADDTABLES"));
   for (TVELNamedObject* table : tables) AddTable(*static_cast<TVELEntity*>(table));
+  RunAddStep(rowTypeDomains, TVELObjectType::Domain, true, StepCaption("ADDDOMAINS"));
 
   list.Clear();
   GetForeignKeysToGenerate(list);

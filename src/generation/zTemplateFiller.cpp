@@ -1101,6 +1101,13 @@ std::string TVELTemplateFiller::FillDomain(TVELDomain& domain, std::string_view 
   ReplaceIn(t, "%datatype%", physical);
   ReplaceIn(t, "%defaultvalue%", defaultValue);
   ReplaceIn(t, "%checkconstraint%", check);
+  // Empty for a check without a name of its own, which the server names.
+  // A target writes the name where its template has a place for it, whether
+  // or not it names the checks of columns.
+  const std::string checkName = domain.CheckCon->TVELDatabaseObject::GetName();
+  ReplaceIn(t, "%domaincheckname%",
+            c && !IsBlankText(checkName) && Settings != nullptr ? Settings->QuoteDDLNameAsOnePart(checkName)
+                                                                 : std::string());
   ReplaceIn(t, "%collate%", domain.Collate);
   ReplaceIn(t, "%domainnotnull%", domain.ExtraProps.GetValue("ep_notnull") == "1" ? "NOT NULL" : "");
   return Finish(t).text;

@@ -304,7 +304,7 @@ std::set<std::string> PlaceholdersOf(TFill fill) {
              "%mssqldefault%",    "%mssqldropdefault%",    "%mssqlbindrule%",  "%mssqlunbindrule%",
              "%mssqlbindefault%", "%mssqlunbindefault%",   "%mssqladdtype%",   "%mssqldroptype%",
              "%datatype%",        "%defaultvalue%",        "%checkconstraint%", "%collate%", "%domainnotnull%",
-             "%terminator%"};
+             "%domaincheckname%", "%terminator%"};
       AddAll(set, NameForms("", "domain"));
       AddAll(set, NameForms("old", "domain"));
       AddAll(set, DataTypePlaceholders());
@@ -374,7 +374,7 @@ TFill FillOfKey(std::string_view key) {
         {"SQLCreateProcedure", "SQLDropProcedure", "SQLAddProcedureComment", "SQLModifyProcedureComment"});
     put(TFill::Rule, {"SQLCreateRule", "SQLDropRule", "SQLAddRuleComment", "SQLModifyRuleComment"});
     put(TFill::Trigger, {"SQLCreateTrigger", "SQLDropTrigger", "SQLEnableTrigger", "SQLDisableTrigger"});
-    put(TFill::None, {"SQLAddSchema", "SQLStartTransAction", "SQLEndTransAction"});
+    put(TFill::None, {"SQLAddSchema", "SQLCreateScriptHead", "SQLStartTransAction", "SQLEndTransAction"});
     return map;
   }();
   const auto it = byKey.find(key);
@@ -382,8 +382,8 @@ TFill FillOfKey(std::string_view key) {
 }
 
 bool KeyHasFill(std::string_view key) {
-  return FillOfKey(key) != TFill::None || key == "SQLAddSchema" || key == "SQLStartTransAction" ||
-         key == "SQLEndTransAction";
+  return FillOfKey(key) != TFill::None || key == "SQLAddSchema" || key == "SQLCreateScriptHead" ||
+         key == "SQLStartTransAction" || key == "SQLEndTransAction";
 }
 
 // Every "%word%" of a text, in lower case (fills match them without regard to case).

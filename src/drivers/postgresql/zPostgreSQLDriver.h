@@ -109,8 +109,11 @@ public:
   // the column.
   bool CreateTable(TVELEntity& table) override;
   // An index the table is clustered on (ep_clustered) is named so after it
-  // is made.
+  // is made; its comment is set after it too, the statement making an index
+  // having no place for one.
   bool CreateIndex(TVELIndex& index) override;
+  // A unique key's index keeps its own comment (ep_indexcomment).
+  bool AddUniqueConstraint(TVELConstraint& constraint) override;
   // A check written without a name gets one from the server (see
   // ServerCheckName). On the alter road it is dropped by that name, so a
   // changed or removed check reaches the table; a table that is dropped or
@@ -135,6 +138,8 @@ private:
   // where the path is empty.
   template <class TMake>
   bool UnderSearchPath(const std::string& path, TVELDatabaseObject& object, TMake make);
+  bool CommentOnIndex(const TVELEntity* table, const std::string& quotedIndex, const std::string& comment,
+                      TVELNamedObject& object);
   bool rebuilding_ = false;
 };
 
@@ -254,6 +259,7 @@ private:
   void RevEngRules(TVELDataDictionary* model, const std::string& schema);
   void RevEngSchemaComments(TVELDataDictionary* model, const std::string& schema);
   void LogCompositeTypes();
+  void KeepDomainCheckNames(TVELDataDictionary& model);
   // Policies, foreign tables and servers, event triggers, publications and
   // schemas that hold nothing the model keeps: each is named in a Warning.
   void LogUnmodelledObjects();
