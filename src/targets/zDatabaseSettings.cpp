@@ -383,7 +383,7 @@ std::vector<TDefinitionKey> SQLCommandKeys() {
     T("sqlcommands", SQLDisableCheckConstraint, ""),
     T("sqlcommands", SQLEnableCheckConstraints, ""),
     T("sqlcommands", SQLDisableCheckConstraints, ""),
-    T("sqlcommands", SQLCreateScriptHead, ""),
+    KEY_OPTIONAL_TEXT("sqlcommands", SQLCreateScriptHead),
     T("sqlcommands", SQLStartTransAction, ""),
     T("sqlcommands", SQLEndTransAction, ""),
   };
