@@ -81,18 +81,34 @@ void NumberUnpairedChildren(TVELNamedObjectsList& rightList, const TVELNamedObje
   rightList.RecalcLastID();
 }
 
+// The left child of the name that no right child holds yet: one of exactly
+// the name first (two names that differ only in case are two objects where
+// the server keeps quoted names as written), else one that differs in case.
+const TVELNamedObject* FreeChildOfName(const TVELNamedObjectsList& leftList, const TVELNamedObjectsList& rightList,
+                                       const std::string& name, bool exact) {
+  return leftList.FindFirstNamed(name, [&](const TVELNamedObject* candidate) {
+    return (exact ? candidate->GetName() == name : SameText(candidate->GetName(), name)) &&
+           rightList.FindByID(candidate->ID) == nullptr;
+  });
+}
+
 void MatchChildrenByName(TVELNamedObjectsList& rightList, const TVELNamedObjectsList& leftList, TVELEntity& entity,
                          bool triggers) {
   const std::vector<TVELNamedObject*> children(rightList.begin(), rightList.end());
-  for (TVELNamedObject* child : children) {
-    const TVELNamedObject* partner = leftList.FindByName(child->GetName());
-    if (partner == nullptr || rightList.FindByID(partner->ID) != nullptr) continue;
-    const int32_t oldID = child->ID;
-    child->SetID(partner->ID);
-    if (triggers)
-      for (TVELAttribute* attribute : entity.Attributes)
-        if (attribute->TriggerID == oldID) attribute->TriggerID = partner->ID;
-  }
+  std::vector<bool> paired(children.size());
+  for (const bool exact : {true, false})
+    for (std::size_t i = 0; i < children.size(); ++i) {
+      TVELNamedObject* child = children[i];
+      if (paired[i]) continue;
+      const TVELNamedObject* partner = FreeChildOfName(leftList, rightList, child->GetName(), exact);
+      if (partner == nullptr) continue;
+      paired[i] = true;
+      const int32_t oldID = child->ID;
+      child->SetID(partner->ID);
+      if (triggers)
+        for (TVELAttribute* attribute : entity.Attributes)
+          if (attribute->TriggerID == oldID) attribute->TriggerID = partner->ID;
+    }
 }
 
 struct TEntityRelationships {
@@ -248,6 +264,7 @@ void TVELDataDictionaryIDMatcher::Execute() {
   if (PairByIdentifierFirst) RememberSharedIDs();
   ShiftIDs();
   for (const auto& [object, id] : sharedIDs_) Pair(*object, id);
+  MatchByExactNames();
   MatchByQualifiedNames();
   MatchBySimpleNames();
   MatchEntitiesByNeighbours();
@@ -288,6 +305,37 @@ void TVELDataDictionaryIDMatcher::ShiftIDs() {
   const int32_t n = Right->Count();
   const std::vector<TVELNamedObject*> objects(Right->begin(), Right->end());
   for (TVELNamedObject* object : objects) RenumberObject(*object, object->ID + a + n - low + 1);
+}
+
+// Names pair exactly first: on a server that keeps quoted names as written
+// (foo and "Foo" on PostgreSQL and Firebird, tables on MariaDB with
+// lower_case_table_names=0) two names that differ only in case are two
+// objects, and the pass that ignores case would pair one of them crosswise
+// and leave the other without a partner. Routines of one name (overloads)
+// pair with the one of the same code where there is one.
+void TVELDataDictionaryIDMatcher::MatchByExactNames() {
+  const std::vector<TVELNamedObject*> objects(Right->begin(), Right->end());
+  for (TVELNamedObject* object : objects) {
+    if (dynamic_cast<TVELRelationship*>(object) != nullptr || IsMatched(object)) continue;
+    const auto* database = dynamic_cast<const TVELDatabaseObject*>(object);
+    if (database == nullptr) continue;
+    const std::string name = database->GetNonQuotedName();
+    const auto sameName = [&](const TVELNamedObject* candidate) {
+      const auto* left = dynamic_cast<const TVELDatabaseObject*>(candidate);
+      return left != nullptr && SameClass(*candidate, *object) && left->GetNonQuotedName() == name &&
+             (left->Schema == database->Schema ||
+              OnlyDefaultSchemaDiffers(left->Schema, database->Schema, DefaultSchema)) &&
+             IsFreeOnRight(candidate->ID);
+    };
+    const TVELNamedObject* partner = nullptr;
+    if (const auto* code = dynamic_cast<const TVELCodeObject*>(object))
+      partner = Left->FindFirstNamed(name, [&](const TVELNamedObject* candidate) {
+        const auto* left = dynamic_cast<const TVELCodeObject*>(candidate);
+        return left != nullptr && left->Code == code->Code && sameName(candidate);
+      });
+    if (partner == nullptr) partner = Left->FindFirstNamed(name, sameName);
+    if (partner != nullptr) Pair(*object, partner->ID);
+  }
 }
 
 void TVELDataDictionaryIDMatcher::MatchByQualifiedNames() {
@@ -491,13 +539,17 @@ void TVELDataDictionaryIDMatcher::MatchAttributes(const TVELEntity& left, TVELEn
   };
   int k = 0;
   const std::vector<TVELAttribute*> rightAttributes(right.Attributes.begin(), right.Attributes.end());
-  for (TVELAttribute* attribute : rightAttributes) {
-    const TVELNamedObject* partner = left.Attributes.FindByName(attribute->GetName());
-    if (partner != nullptr && right.Attributes.FindByID(partner->ID) == nullptr) {
+  std::vector<bool> paired(rightAttributes.size());
+  for (const bool exact : {true, false})
+    for (std::size_t i = 0; i < rightAttributes.size(); ++i) {
+      TVELAttribute* attribute = rightAttributes[i];
+      if (paired[i]) continue;
+      const TVELNamedObject* partner = FreeChildOfName(left.Attributes, right.Attributes, attribute->GetName(), exact);
+      if (partner == nullptr) continue;
+      paired[i] = true;
       renumber(*attribute, partner->ID);
       ++k;
     }
-  }
   if (k == left.Attributes.Count()) return;
 
   // Right attributes above this still wait for a partner.

@@ -77,6 +77,7 @@ private:
   void RememberSharedIDs();
   void RestoreSharedChildIDs(const TVELEntity& left, TVELEntity& right);
   void ShiftIDs();
+  void MatchByExactNames();
   void MatchByQualifiedNames();
   void MatchBySimpleNames();
   void MatchEntitiesByNeighbours();

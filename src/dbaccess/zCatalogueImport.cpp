@@ -107,22 +107,24 @@ TVELDataDictionary* ModelOf(const TVELObject* object) {
 
 // A code object of the model by qualified name without delimiters, any
 // case (the folded form, as SameText compares), found through an index that
-// the reader keeps up to date.
+// the reader keeps up to date. Where the catalogue gives names as they are
+// kept (exact), two names that differ only in case are two objects.
 template <class T>
 class TCodeObjectIndex {
 public:
-  explicit TCodeObjectIndex(const TVELDataDictionary& model) {
+  TCodeObjectIndex(const TVELDataDictionary& model, bool exact) : exact_(exact) {
     for (TVELNamedObject* object : model)
-      if (auto* typed = dynamic_cast<T*>(object))
-        byName_.try_emplace(FoldedText(typed->GetNonQuotedQualifiedName()), typed);
+      if (auto* typed = dynamic_cast<T*>(object)) byName_.try_emplace(Key(typed->GetNonQuotedQualifiedName()), typed);
   }
   T* Find(const std::string& qualifiedName) const {
-    const auto it = byName_.find(FoldedText(qualifiedName));
+    const auto it = byName_.find(Key(qualifiedName));
     return it == byName_.end() ? nullptr : it->second;
   }
-  void Add(const std::string& qualifiedName, T* object) { byName_.try_emplace(FoldedText(qualifiedName), object); }
+  void Add(const std::string& qualifiedName, T* object) { byName_.try_emplace(Key(qualifiedName), object); }
 
 private:
+  std::string Key(const std::string& name) const { return exact_ ? name : FoldedText(name); }
+  bool exact_;
   std::unordered_map<std::string, T*> byName_;
 };
 
@@ -606,7 +608,7 @@ static void ReadCodeObjects(TDBConnection& connection, TVELDataDictionary* model
   std::string sql = connection.GetRevEngSQL(kind.Kind);
   if (sql.empty()) return;
   if (kind.Formatted) sql = ModelStatement(sql);
-  TCodeObjectIndex<T> known(*model);
+  TCodeObjectIndex<T> known(*model, connection.CatalogueGivesNamesAsText());
   try {
     const std::unique_ptr<TDBQuery> query = open(sql);
     for (; !query->Eof(); query->Next()) {

@@ -302,9 +302,7 @@ bool KeepClusterIndex(TVELEntity& table, const std::string& indexName) {
     }
   const auto* model = dynamic_cast<const TVELDataDictionary*>(table.Owner);
   const std::string quoted = model != nullptr ? model->DatabaseSettings->QuoteDDLName(indexName) : indexName;
-  const std::string statement = "ALTER TABLE %tablename% CLUSTER ON " + quoted + ";";
-  if (table.EndTableScript.find(statement) == std::string::npos)
-    table.EndTableScript += (table.EndTableScript.empty() ? "" : "\r\n") + statement;
+  AppendEndTableStatement(table, "ALTER TABLE %tablename% CLUSTER ON " + quoted + ";");
   return true;
 }
 

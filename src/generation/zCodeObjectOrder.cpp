@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <set>
+#include <unordered_map>
 
+#include "model/zDataType.h"
 #include "model/zDatabaseObject.h"
+#include "model/zDomain.h"
 #include "model/zNamedObjectsList.h"
+#include "targets/zQuoting.h"
 #include "utils/zCaseFold.h"
 
 namespace {
@@ -142,4 +146,57 @@ std::vector<TVELNamedObject*> RoutinesNamedBy(const std::vector<std::string>& te
   for (std::size_t i = 0; i < given.size(); ++i)
     if (named[i]) found.push_back(given[i]);
   return found;
+}
+
+void OrderDomainsByType(TVELObjectRefs& domains, const TVELObjectRefs& tables, TVELObjectRefs& afterTables) {
+  // The type a domain is over is written as the server names it: bare or
+  // with its schema, quoted where it must be.
+  std::unordered_map<std::string, TVELNamedObject*> byName;
+  const auto file = [&](TVELNamedObject* object) {
+    const auto* named = dynamic_cast<const TVELDatabaseObject*>(object);
+    if (named == nullptr) return;
+    byName.try_emplace(FoldedText(named->GetNonQuotedName()), object);
+    byName.try_emplace(FoldedText(named->GetNonQuotedQualifiedName()), object);
+  };
+  for (TVELNamedObject* object : domains) file(object);
+  std::set<const TVELNamedObject*> tableSet;
+  for (TVELNamedObject* object : tables) {
+    file(object);
+    tableSet.insert(object);
+  }
+  const auto over = [&](const TVELNamedObject* object) -> TVELNamedObject* {
+    const auto* domain = dynamic_cast<const TVELDomain*>(object);
+    if (domain == nullptr || domain->DataType->DataType.empty()) return nullptr;
+    const auto found = byName.find(FoldedText(StripNameQuotes(domain->DataType->DataType)));
+    return found == byName.end() || found->second == object ? nullptr : found->second;
+  };
+  std::vector<TVELNamedObject*> waiting = domains.Items();
+  std::set<const TVELNamedObject*> placed, rowTyped;
+  std::vector<TVELNamedObject*> first, last;
+  while (!waiting.empty()) {
+    bool moved = false;
+    for (auto it = waiting.begin(); it != waiting.end();) {
+      TVELNamedObject* base = over(*it);
+      const bool ready = base == nullptr || placed.contains(base) || tableSet.contains(base);
+      if (!ready) {
+        ++it;
+        continue;
+      }
+      const bool late = base != nullptr && (tableSet.contains(base) || rowTyped.contains(base));
+      if (late) rowTyped.insert(*it);
+      (late ? last : first).push_back(*it);
+      placed.insert(*it);
+      it = waiting.erase(it);
+      moved = true;
+    }
+    // A domain over one that is not in the list, or a cycle the server
+    // would refuse anyway: in the order given.
+    if (!moved) {
+      first.insert(first.end(), waiting.begin(), waiting.end());
+      break;
+    }
+  }
+  domains.Clear();
+  for (TVELNamedObject* object : first) domains.Add(object);
+  for (TVELNamedObject* object : last) afterTables.Add(object);
 }

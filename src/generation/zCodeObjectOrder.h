@@ -20,3 +20,9 @@ bool NamesAnyOf(const TVELNamedObject& object, const TVELObjectRefs& list, bool 
 // The routines of the list that the texts name (a check or a default calling
 // a function), with the routines those name in turn, in the list's order.
 std::vector<TVELNamedObject*> RoutinesNamedBy(const std::vector<std::string>& texts, const TVELObjectRefs& routines);
+
+// The domains in an order the server can make them in: each after the
+// domain its type names (a domain over a domain), the others keeping their
+// order. Those over a table's row type, and those over such a domain, go to
+// afterTables (in that order), to be made once the tables are.
+void OrderDomainsByType(TVELObjectRefs& domains, const TVELObjectRefs& tables, TVELObjectRefs& afterTables);

@@ -1193,6 +1193,11 @@ bool TDBRestructure::GenerateCreateScript(TVELDataDictionary* model, bool script
     Connection->Disconnect();
     Connection->Connect();
   }
+  // The session settings the target's scripts begin with (on PostgreSQL a
+  // routine's body is read when it is called, not when it is made: it may
+  // call routines made after it or found by the search path then).
+  if (const std::string head = TargetText(Target().SQLCreateScriptHead); !head.empty())
+    ExecuteStatement(head, nullptr);
 
   AddSchemas();
   TVELObjectRefs list;
@@ -1204,10 +1209,13 @@ bool TDBRestructure::GenerateCreateScript(TVELDataDictionary* model, bool script
   GetViewsToGenerate(views);
   GetProceduresToGenerate(procedures);
   const TCalledRoutines called = TakeRoutinesCalledAtCreation(domains, tables, views, procedures);
+  TVELObjectRefs rowTypeDomains;
+  OrderDomainsByType(domains, tables, rowTypeDomains);
   RunAddStep(called.BeforeDomains, TVELObjectType::Procedure, true, StepCaption("ADDPROCEDURES"));
   RunAddStep(domains, TVELObjectType::Domain, true, StepCaption("ADDDOMAINS"));
   RunAddStep(called.BeforeTables, TVELObjectType::Procedure, true, StepCaption("ADDPROCEDURES"));
   AddTablesAndTheirRoutines(tables, called.AmongTables, procedures);
+  RunAddStep(rowTypeDomains, TVELObjectType::Domain, true, StepCaption("ADDDOMAINS"));
 
   list.Clear();
   GetForeignKeysToGenerate(list);

@@ -1164,12 +1164,13 @@ std::string TVELTemplateFiller::FillDomain(TVELDomain& domain, std::string_view 
   t = DataTypeText(*domain.DataType, t);
   ReplaceIn(t, "%datatype%", physical);
   ReplaceIn(t, "%defaultvalue%", defaultValue);
-  // The check's own name, and the checks besides it as the import kept them.
-  // (a domain's check is named where the template asks, whatever the
-  // target says of column checks).
+  // The check's own name (empty for a check the server names), and the
+  // checks besides it as the import kept them. A target writes the name where
+  // its template has a place for it, whether or not it names column checks.
   const std::string checkName = domain.CheckCon->TVELDatabaseObject::GetName();
   ReplaceIn(t, "%domaincheckname%",
-            !c || checkName.empty() ? std::string() : Settings ? Settings->QuoteDDLName(checkName) : checkName);
+            c && !IsBlankText(checkName) && Settings != nullptr ? Settings->QuoteDDLNameAsOnePart(checkName)
+                                                                 : std::string());
   ReplaceIn(t, "%domainmorechecks%", domain.ExtraProps.GetValue("ep_morechecks"));
   ReplaceIn(t, "%checkconstraint%", check);
   ReplaceIn(t, "%collate%", domain.Collate);

@@ -394,6 +394,7 @@ std::vector<TDefinitionKey> SQLCommandKeys() {
     T("sqlcommands", SQLDisableCheckConstraint, ""),
     T("sqlcommands", SQLEnableCheckConstraints, ""),
     T("sqlcommands", SQLDisableCheckConstraints, ""),
+    KEY_OPTIONAL_TEXT("sqlcommands", SQLCreateScriptHead),
     T("sqlcommands", SQLStartTransAction, ""),
     T("sqlcommands", SQLEndTransAction, ""),
   };

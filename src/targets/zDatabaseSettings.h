@@ -259,7 +259,7 @@ public:
       SQLDisablePKConstraint, SQLEnablePKConstraints, SQLDisablePKConstraints, SQLEnableUniqueConstraint,
       SQLDisableUniqueConstraint, SQLEnableUniqueConstraints, SQLDisableUniqueConstraints,
       SQLEnableCheckConstraint, SQLDisableCheckConstraint, SQLEnableCheckConstraints,
-      SQLDisableCheckConstraints, SQLStartTransAction, SQLEndTransAction;
+      SQLDisableCheckConstraints, SQLCreateScriptHead, SQLStartTransAction, SQLEndTransAction;
 
   // Compared without regard to case. DefaultKeywords are the words a default
   // value may hold unquoted (the "DEFAULT:" lines of the reserved-word file).

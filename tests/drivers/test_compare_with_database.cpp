@@ -1199,3 +1199,92 @@ TEST_F(CompareWithDatabaseOnFirebird, ItsOwnDatabaseShowsNoDifference) {
   connection.Parameters.SetValue("Password", Server.Password);
   EXPECT_EQ(ChangesAfterCreate(connection, connection.Parameters, kFirebirdModel), "");
 }
+
+namespace {
+
+// Objects whose names differ only in case, each holding a row.
+struct TTwinsCase {
+  const char* Script;
+  std::vector<const char*> Inserts;
+  const char* RowCount;  // a query counting every row the inserts made
+};
+
+// On a server that keeps quoted names as written, tables (and columns)
+// whose names differ only in case are as many objects: the model and the
+// database its own script made pair them by their own names, show no
+// difference, and the alter keeps them and their rows.
+void ExpectTwinsPairedByTheirOwnNames(TDBConnection& connection, const TTwinsCase& c) {
+  SCOPED_TRACE(c.Script);
+  std::unique_ptr<TVELDataDictionary> model = ImportScriptText(connection.DBID(), c.Script).Model;
+  ASSERT_TRUE(connection.Restructure->GenerateCreateScript(model.get(), false))
+      << JoinLines(connection.Restructure->Lines, false);
+  connection.Connect();
+  for (const char* insert : c.Inserts) connection.ExecSQL(insert);
+  const std::string rows = FirstColumnOf(connection, c.RowCount);
+  connection.Disconnect();
+  EXPECT_EQ(TComparison(*model, connection, connection.Parameters).Changes(), "");
+  {
+    TComparison comparison(*model, connection, connection.Parameters);
+    const std::string alter = AlterStatements(comparison, connection);
+    EXPECT_EQ(alter.find("DROP"), std::string::npos) << alter;
+    EXPECT_EQ(alter.find("CREATE"), std::string::npos) << alter;
+  }
+  {
+    TComparison comparison(*model, connection, connection.Parameters);
+    EXPECT_EQ(RunAlter(comparison, connection), "");
+  }
+  connection.Connect();
+  EXPECT_EQ(FirstColumnOf(connection, c.RowCount), rows);
+  connection.Disconnect();
+}
+
+}  // namespace
+
+TEST_F(CompareWithDatabaseOnPostgreSQL, NamesThatDifferOnlyInCaseAreTwoObjects) {
+  const TTwinsCase cases[] = {
+      {"CREATE TABLE foo (a text);\nCREATE TABLE \"Foo\" (id int PRIMARY KEY, name text);\n",
+       {"INSERT INTO foo VALUES ('x')", "INSERT INTO \"Foo\" VALUES (1, 'y')"},
+       "SELECT (SELECT count(*) FROM foo) + (SELECT count(*) FROM \"Foo\")"},
+      // Three of one name, in another order than the server lists them, and
+      // two views of names that differ only in case.
+      {"CREATE TABLE \"Foo\" (c int);\nCREATE TABLE foo (a int);\nCREATE TABLE \"FOO\" (b int);\n"
+       "CREATE VIEW \"Bar\" AS SELECT c FROM \"Foo\";\nCREATE VIEW bar AS SELECT a FROM foo;\n",
+       {"INSERT INTO \"FOO\" VALUES (1)", "INSERT INTO \"Foo\" VALUES (2)", "INSERT INTO foo VALUES (3)"},
+       "SELECT (SELECT count(*) FROM \"FOO\") + (SELECT count(*) FROM \"Foo\") + (SELECT count(*) FROM foo) + "
+       "(SELECT count(*) FROM \"Bar\") + (SELECT count(*) FROM bar)"},
+  };
+  for (const TTwinsCase& c : cases) {
+    TPostgreSQLConnection& connection = ScratchConnection();
+    ExpectTwinsPairedByTheirOwnNames(connection, c);
+  }
+}
+
+TEST_F(CompareWithDatabaseOnMariaDB, TableNamesThatDifferOnlyInCaseAreTwoTables) {
+  TShippedTargetsScope targets;
+  TMyScratchDatabase scratch(Server, CurrentTestName());
+  TMySQLConnection connection;
+  connection.SetDBID("mysql8");
+  SetParameters(connection, scratch.Name());
+  connection.Connect();
+  // With lower_case_table_names set the server keeps one name for both.
+  const std::string folds = FirstColumnOf(connection, "SELECT @@lower_case_table_names");
+  connection.Disconnect();
+  if (folds != "0") GTEST_SKIP() << "lower_case_table_names is " << folds;
+  ExpectTwinsPairedByTheirOwnNames(
+      connection, {"create table foo (a text);\ncreate table Foo (id int primary key, name text);\n",
+                   {"INSERT INTO foo VALUES ('x')", "INSERT INTO Foo VALUES (1, 'y')"},
+                   "SELECT (SELECT count(*) FROM foo) + (SELECT count(*) FROM Foo)"});
+}
+
+TEST_F(CompareWithDatabaseOnFirebird, NamesThatDifferOnlyInCaseAreTwoTables) {
+  TShippedTargetsScope targets;
+  TFbScratchDatabase scratch(Server, CurrentTestName());
+  TInterBaseConnection connection;
+  connection.SetDBID("firebird3");
+  SetFbParameters(connection, Server, scratch.Name());
+  ExpectTwinsPairedByTheirOwnNames(
+      connection, {"create table \"foo\" (a varchar(10));\ncreate table FOO (id integer not null primary key, "
+                   "name varchar(10));\ncommit;\n",
+                   {"INSERT INTO \"foo\" VALUES ('x')", "INSERT INTO FOO VALUES (1, 'y')"},
+                   "SELECT (SELECT count(*) FROM \"foo\") + (SELECT count(*) FROM FOO) FROM RDB$DATABASE"});
+}

@@ -873,13 +873,14 @@ TEST_F(GeneratedScriptsOnPostgreSQL, TheDropScriptDropsEachKindOfRoutine) {
   const TScripts scripts = GenerateScripts(*model, "postgresql9");
   ASSERT_EQ(scripts.CreateErrors, 0);
   ASSERT_EQ(scripts.DropErrors, 0);
-  // An aggregate's comment names it with its arguments; other routines' stay
-  // as they were written.
+  // A routine's comment names it with its arguments: a name may stand for
+  // several routines (overloads).
   const std::string create = Joined(scripts.Create);
   EXPECT_NE(create.find("COMMENT ON AGGREGATE \"group_concat\"(text) IS 'joins texts';"), std::string::npos)
       << create;
   EXPECT_NE(create.find("COMMENT ON AGGREGATE \"text_sum\"(text) IS 'old form';"), std::string::npos) << create;
-  EXPECT_NE(create.find("COMMENT ON ROUTINE \"tidy\" IS 'a procedure';"), std::string::npos) << create;
+  EXPECT_NE(create.find("COMMENT ON ROUTINE \"tidy\"(n numeric(10,2)) IS 'a procedure';"), std::string::npos)
+      << create;
   const std::string drop = Joined(scripts.Drop);
   EXPECT_NE(drop.find("DROP AGGREGATE \"group_concat\"(text);"), std::string::npos) << drop;
   EXPECT_NE(drop.find("DROP FUNCTION \"add_one\"(a integer, b integer);"), std::string::npos) << drop;

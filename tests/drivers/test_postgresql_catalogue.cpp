@@ -140,8 +140,12 @@ TEST_F(PostgreSQLCatalogue, ImportsTheWholeSchema) {
 
   TVELDomain* posint = Model.FindDomainByName("posint");
   ASSERT_NE(posint, nullptr);
-  // Each check as the server writes it, without its CHECK wrapper.
+  // Each check as the server writes it, without its CHECK wrapper; the
+  // model's one check a domain joins them, and says so.
   EXPECT_EQ(posint->GetCheckConstraint(), "(VALUE > 0) AND ((VALUE < 100))");
+  EXPECT_NE(JoinLines(Messages, false).find("Domain \"posint\" has 2 checks (posint_check, posint_check1)"),
+            std::string::npos)
+      << JoinLines(Messages, false);
   TVELDomain* mood = Model.FindDomainByName("mood");
   ASSERT_NE(mood, nullptr);
   EXPECT_EQ(mood->DataType->Items, "sad,ok,happy");
@@ -530,7 +534,94 @@ INSTANTIATE_TEST_SUITE_P(
                        "ALTER TABLE ONLY own_default ALTER COLUMN kind SET DEFAULT 'b';"
                        "ALTER TABLE ONLY own_default ALTER COLUMN note SET NOT NULL;"
                        "CREATE TABLE two_parents () INHERITS (base, other);"
-                       "CREATE TABLE grandchild (extra int) INHERITS (own_default);"}),
+                       "CREATE TABLE grandchild (extra int) INHERITS (own_default);"},
+        // Routines of one name are told apart by their input arguments'
+        // types: each is a routine of its own, with its own comment.
+        TRoundTripCase{"overloaded_routines",
+                       "CREATE FUNCTION ov(a int) RETURNS int LANGUAGE sql AS $$ SELECT a $$;"
+                       "CREATE FUNCTION ov(a int, b int) RETURNS int LANGUAGE sql AS $$ SELECT a + b $$;"
+                       "CREATE FUNCTION ov(a text, b int DEFAULT 2) RETURNS text LANGUAGE sql AS $$ SELECT a || b $$;"
+                       "CREATE FUNCTION ov(a int[]) RETURNS int LANGUAGE sql AS $$ SELECT a[1] $$;"
+                       "CREATE FUNCTION ov() RETURNS int LANGUAGE sql AS $$ SELECT 0 $$;"
+                       "CREATE FUNCTION \"Ov\"(a int) RETURNS int LANGUAGE sql AS $$ SELECT -a $$;"
+                       "COMMENT ON FUNCTION ov(int, int) IS 'adds';"
+                       "COMMENT ON FUNCTION ov(int[]) IS 'first';"
+                       "CREATE SCHEMA other;"
+                       "CREATE FUNCTION other.ov(a int) RETURNS int LANGUAGE sql AS $$ SELECT a * 2 $$;"
+                       "CREATE PROCEDURE step(a int) LANGUAGE sql AS $$ SELECT a $$;"
+                       "CREATE PROCEDURE step(a text) LANGUAGE sql AS $$ SELECT a $$;"
+                       "CREATE AGGREGATE ov(bigint) (SFUNC = int8pl, STYPE = bigint);"},
+        // A procedure is called with CALL: made as a function it would be
+        // another kind of routine that CALL does not find.
+        TRoundTripCase{"procedures",
+                       "CREATE TABLE t (n int);"
+                       "CREATE PROCEDURE pr(a int) LANGUAGE sql AS $$ SELECT a $$;"
+                       "CREATE PROCEDURE put(IN a int, INOUT total int DEFAULT 0) LANGUAGE plpgsql "
+                       "  SECURITY DEFINER SET search_path = public AS $$ BEGIN INSERT INTO t VALUES (a); "
+                       "  total := total + a; END $$;"
+                       "CREATE PROCEDURE \"No Args\"() LANGUAGE plpgsql AS $$ BEGIN COMMIT; END $$;"
+                       "COMMENT ON PROCEDURE pr(int) IS 'a procedure';"},
+        // A domain over another domain, or over a table's row type, is made
+        // after what it is over, whatever their names' order.
+        TRoundTripCase{"domains_over_domains_and_row_types",
+                       "CREATE DOMAIN d_nn AS text NOT NULL;"
+                       "CREATE DOMAIN d_alpha AS d_nn CHECK (VALUE <> '');"
+                       "CREATE DOMAIN c_top AS d_alpha CHECK (length(VALUE) < 10);"
+                       "CREATE TABLE proj (id int, name text);"
+                       "CREATE DOMAIN a_proj_dom AS proj;"
+                       "CREATE TABLE uses (id int, label c_top, plain d_nn);"},
+        // An aggregate over (*) has no argument list to write.
+        TRoundTripCase{"aggregates_over_star",
+                       "CREATE FUNCTION dummy(int) RETURNS int LANGUAGE sql AS $$ SELECT 1 $$;"
+                       "CREATE AGGREGATE agg_star (*) (SFUNC = dummy, STYPE = int);"
+                       "CREATE AGGREGATE agg_star (int) (SFUNC = int4pl, STYPE = int, INITCOND = '0');"
+                       "COMMENT ON AGGREGATE agg_star (*) IS 'counts';"},
+        // The index CLUSTER orders a materialized view or a table by.
+        TRoundTripCase{"clustered_materialized_views",
+                       "CREATE TABLE ct (id int PRIMARY KEY, n text);"
+                       "CREATE MATERIALIZED VIEW mv AS SELECT id, n FROM ct;"
+                       "CREATE UNIQUE INDEX mv_id ON mv (id); CREATE INDEX mv_n ON mv (n);"
+                       "CLUSTER mv USING mv_id;"
+                       "CREATE MATERIALIZED VIEW \"Odd mv\" AS SELECT n FROM ct WITH NO DATA;"
+                       "CREATE INDEX \"Odd ix\" ON \"Odd mv\" (n); ALTER MATERIALIZED VIEW \"Odd mv\" CLUSTER ON \"Odd ix\";"
+                       "CLUSTER ct USING ct_pkey;"},
+        // A literal's line breaks and the blanks before them are the
+        // literal's own.
+        TRoundTripCase{"view_literals_with_line_breaks",
+                       "CREATE VIEW vlit AS SELECT 'a\nb'::text AS t;"
+                       "CREATE VIEW vmore AS SELECT 'x  \n  y'::text AS t, E'c\\r\\nd' AS u, 1 AS \"n\nm\";"
+                       "CREATE MATERIALIZED VIEW mlit AS SELECT 'p\nq'::text AS t;"},
+        // Comments of indexes, those of keys' indexes included, which are
+        // the indexes' and not the keys'.
+        TRoundTripCase{"index_comments",
+                       "CREATE TABLE u (a int, b text, c int, CONSTRAINT u_c1 UNIQUE (a), CONSTRAINT u_pk PRIMARY KEY (c));"
+                       "CREATE INDEX u_b ON u (b);"
+                       "COMMENT ON INDEX u_c1 IS 'index comment';"
+                       "COMMENT ON INDEX u_pk IS 'it''s the key''s';"
+                       "COMMENT ON INDEX u_b IS 'plain';"
+                       "CREATE SCHEMA s; CREATE TABLE s.\"T\" (id int CONSTRAINT \"T pk\" PRIMARY KEY);"
+                       "COMMENT ON INDEX s.\"T pk\" IS 'in s';"},
+        TRoundTripCase{"column_storage",
+                       "CREATE TABLE u (a int, b text, c text, d bytea, e numeric, \"Odd\" varchar(10));"
+                       "ALTER TABLE u ALTER COLUMN b SET STORAGE EXTERNAL, ALTER COLUMN c SET STORAGE MAIN, "
+                       "  ALTER COLUMN d SET STORAGE PLAIN, ALTER COLUMN a SET STORAGE PLAIN, "
+                       "  ALTER COLUMN \"Odd\" SET STORAGE EXTERNAL;"
+                       "CREATE TABLE child (extra text) INHERITS (u);"},
+        // Bodies are read when they are called, as the server's own dump
+        // makes them: one may call a routine made after it, or one its
+        // search path finds only when it runs.
+        TRoundTripCase{"bodies_that_call_later_routines",
+                       "SET check_function_bodies = false;"
+                       "CREATE FUNCTION a_caller() RETURNS int LANGUAGE sql AS $$ SELECT z_callee() $$;"
+                       "CREATE FUNCTION z_callee() RETURNS int LANGUAGE sql AS $$ SELECT 1 $$;"
+                       "CREATE SCHEMA ext; CREATE FUNCTION ext.h() RETURNS int LANGUAGE sql AS $$ SELECT 2 $$;"
+                       "CREATE FUNCTION uses_h() RETURNS int LANGUAGE sql AS $$ SELECT h() $$;"
+                       "RESET check_function_bodies;"},
+        TRoundTripCase{"domain_check_names",
+                       "CREATE DOMAIN dpos AS int CONSTRAINT dpos_positive CHECK (VALUE > 0);"
+                       "CREATE DOMAIN \"Odd\" AS text CONSTRAINT \"Odd check\" CHECK (VALUE <> 'x');"
+                       "CREATE DOMAIN dplain AS int CHECK (VALUE < 10);"
+                       "CREATE DOMAIN dnamed_as_server AS int CONSTRAINT dnamed_as_server_check CHECK (VALUE < 10);"}),
     [](const ::testing::TestParamInfo<TRoundTripCase>& info) { return std::string(info.param.Name); });
 
 }  // namespace

@@ -374,7 +374,7 @@ TFill FillOfKey(std::string_view key) {
         {"SQLCreateProcedure", "SQLDropProcedure", "SQLAddProcedureComment", "SQLModifyProcedureComment"});
     put(TFill::Rule, {"SQLCreateRule", "SQLDropRule", "SQLAddRuleComment", "SQLModifyRuleComment"});
     put(TFill::Trigger, {"SQLCreateTrigger", "SQLDropTrigger", "SQLEnableTrigger", "SQLDisableTrigger"});
-    put(TFill::None, {"SQLAddSchema", "SQLStartTransAction", "SQLEndTransAction"});
+    put(TFill::None, {"SQLAddSchema", "SQLCreateScriptHead", "SQLStartTransAction", "SQLEndTransAction"});
     return map;
   }();
   const auto it = byKey.find(key);
@@ -382,8 +382,8 @@ TFill FillOfKey(std::string_view key) {
 }
 
 bool KeyHasFill(std::string_view key) {
-  return FillOfKey(key) != TFill::None || key == "SQLAddSchema" || key == "SQLStartTransAction" ||
-         key == "SQLEndTransAction";
+  return FillOfKey(key) != TFill::None || key == "SQLAddSchema" || key == "SQLCreateScriptHead" ||
+         key == "SQLStartTransAction" || key == "SQLEndTransAction";
 }
 
 // Every "%word%" of a text, in lower case (fills match them without regard to case).

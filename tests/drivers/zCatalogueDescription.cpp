@@ -140,6 +140,7 @@ std::vector<std::string> PgStatements() {
       "CASE WHEN a.attcollation <> 0 AND a.attcollation <> t.typcollation THEN 'collate ' || "
       "(SELECT quote_ident(co.collname) FROM pg_collation co WHERE co.oid = a.attcollation) END, "
       "CASE WHEN a.attstattarget > 0 THEN 'statistics ' || a.attstattarget END, "
+      "CASE WHEN a.attstorage <> t.typstorage THEN 'storage ' || a.attstorage::text END, "
       "'options ' || array_to_string(a.attoptions, ','), "
       "'comment ' || quote_literal(col_description(c.oid, a.attnum))) "
       "FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid JOIN pg_namespace n ON n.oid = c.relnamespace "
@@ -152,7 +153,10 @@ std::vector<std::string> PgStatements() {
       "ELSE con.contype::text END, n.nspname, c.relname, pg_get_constraintdef(con.oid)), "
       // (a key's text leaves out its index's storage parameters)
       "concat_ws(' ; ', 'options ' || (SELECT array_to_string(kc.reloptions, ',') FROM pg_class kc WHERE kc.oid = "
-      "con.conindid AND con.contype IN ('p', 'u')), " +
+      "con.conindid AND con.contype IN ('p', 'u')), "
+      // (the comment of a key's index is the index's, not the key's)
+      "CASE WHEN con.contype IN ('p', 'u') THEN 'index comment ' || quote_literal(obj_description(con.conindid, "
+      "'pg_class')) END, " +
           PgComment("con.oid", "pg_constraint") +
           "), con.conname, c.relname, quote_ident(con.conname) "
           "FROM pg_constraint con JOIN pg_class c ON c.oid = con.conrelid JOIN pg_namespace n ON n.oid = c.relnamespace "

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "dbaccess/zImportFixups.h"
 #include "dbaccess/zSQLParser.h"
 #include "dbaccess/zSQLParserTokens.h"
 #include "drivers/postgresql/zPostgreSQLDriver.h"
@@ -20,12 +21,6 @@
 #include "utils/zStringUtils.h"
 
 namespace {
-
-// A statement the table's closing script runs after the table is made, once.
-void AppendEndTableStatement(TVELEntity& table, const std::string& statement) {
-  if (table.EndTableScript.find(statement) != std::string::npos) return;
-  table.EndTableScript += (table.EndTableScript.empty() ? "" : "\r\n") + statement;
-}
 
 // An IN list on a character column is kept as ANY ((ARRAY['a', 'b'])::text[]);
 // the same text run again is kept as ANY (ARRAY['a', 'b']). For an array of
@@ -286,7 +281,10 @@ void TPostgreSQLConnection::RemoveCasts(TVELEntity& entity) {
   };
   for (TVELAttribute* attribute : entity.Attributes) {
     attribute->SetDefaultValue(withoutCasts(attribute->GetDefaultValue()));
-    attribute->CheckConstraint->Value = withoutCasts(CharacterInLists(attribute->CheckConstraint->Value));
+    // The check a column of a domain holds is the domain's, which keeps its
+    // casts: changed here it would read as a check of the column's own.
+    if (attribute->GetDomain() == nullptr)
+      attribute->CheckConstraint->Value = withoutCasts(CharacterInLists(attribute->CheckConstraint->Value));
   }
   for (TVELConstraint* constraint : entity.GetAllConstraints())
     if (constraint->Kind == TVELConstraintKind::Check)
@@ -385,7 +383,16 @@ TVELAttribute* TPostgreSQLConnection::AddColumnFromRow(TVELEntity* entity, TDBQu
       AppendEndTableStatement(*entity, "ALTER TABLE ONLY %tablename% ALTER COLUMN " + column + " SET (" + options + ");");
     if (!statistics.empty())
       AppendEndTableStatement(*entity,
-                              "ALTER TABLE ONLY %tablename% ALTER COLUMN " + column + " SET STATISTICS " + statistics + ";");
+                         "ALTER TABLE ONLY %tablename% ALTER COLUMN " + column + " SET STATISTICS " + statistics + ";");
+    // How the server stores the column's values, where the column does not
+    // take its type's way (SET STORAGE, which CREATE TABLE takes from 16 on).
+    static const std::pair<std::string_view, std::string_view> kStorages[] = {
+        {"p", "PLAIN"}, {"e", "EXTERNAL"}, {"m", "MAIN"}, {"x", "EXTENDED"}};
+    const std::string storage = query.FieldAsStringByName("pf_storage");
+    for (const auto& [letter, word] : kStorages)
+      if (storage == letter)
+        AppendEndTableStatement(*entity, "ALTER TABLE ONLY %tablename% ALTER COLUMN " + column + " SET STORAGE " +
+                                        std::string(word) + ";");
   }
   return attribute;
 }

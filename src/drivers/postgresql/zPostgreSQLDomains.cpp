@@ -7,6 +7,7 @@
 #include "model/zDataType.h"
 #include "model/zDomain.h"
 #include "model/zSequence.h"
+#include "targets/zNameLength.h"
 #include "utils/zCaseFold.h"
 #include "utils/zFormat.h"
 #include "utils/zStringUtils.h"
@@ -55,6 +56,7 @@ void TPostgreSQLConnection::RevEngDomains(TVELDataDictionary* model) {
     } catch (const std::exception& e) {
       LogImportError("Error while retrieving the NOT NULL of domains.", e);
     }
+    KeepDomainCheckNames(*model);
     LogCompositeTypes();
   }
   if (!(CurrentServerTarget() || SameText(DBID(), "postgresql83"))) return;
@@ -94,6 +96,38 @@ void TPostgreSQLConnection::RevEngDomains(TVELDataDictionary* model) {
     throw;
   }
   Commit();
+}
+
+// A domain's one check keeps the name it was given, where that is not the
+// one the server gives a nameless check. The model's domain has one check:
+// several come in joined with AND, as one check of the server's name, and
+// a Warning names what that changes.
+void TPostgreSQLConnection::KeepDomainCheckNames(TVELDataDictionary& model) {
+  try {
+    const std::unique_ptr<TDBQuery> query = OpenCatalogue(
+        std::string("SELECT n.nspname, t.typname, count(*) AS checks, min(ch.conname) AS name, string_agg(quote_ident("
+                    "ch.conname), ', ' ORDER BY ch.oid) AS names FROM pg_type t INNER JOIN pg_namespace n ON n.oid = "
+                    "t.typnamespace INNER JOIN pg_constraint ch ON ch.contypid = t.oid AND ch.contype = 'c' WHERE "
+                    "t.typtype = 'd' AND ") +
+        pgcatalogue::kNotExtensionType + SchemaFilter() + " GROUP BY n.nspname, t.typname");
+    for (; !query->Eof(); query->Next()) {
+      const std::string name = query->FieldAsStringByName("typname");
+      TVELDomain* domain =
+          model.FindDomain(pgcatalogue::QualifiedName(query->FieldAsStringByName("nspname"), name));
+      if (domain == nullptr) continue;
+      if (query->FieldAsStringByName("checks") != "1") {
+        Log(TVELMessageKind::Warning, domain,
+            Fmt("Domain \"%s\" has %s checks (%s); the model keeps one check a domain, so they come in joined with "
+                "AND as one check of the name the server chooses.",
+                domain->GetName(), query->FieldAsStringByName("checks"), query->FieldAsStringByName("names")));
+        continue;
+      }
+      const std::string check = query->FieldAsStringByName("name");
+      if (check != ServerObjectName(name, "", "check")) domain->CheckCon->SetNameTemplate(check);
+    }
+  } catch (const std::exception& e) {
+    LogImportError("Error while retrieving the names of domain checks.", e);
+  }
 }
 
 void TPostgreSQLConnection::RevEngSequences(TVELDataDictionary* model) {

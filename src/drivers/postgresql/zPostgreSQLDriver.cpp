@@ -748,18 +748,31 @@ bool TPostgreSQLRestructure::CreateTable(TVELEntity& table) {
   return true;
 }
 
+bool TPostgreSQLRestructure::CommentOnIndex(const TVELEntity* table, const std::string& quotedIndex,
+                                            const std::string& comment, TVELNamedObject& object) {
+  const TVELDatabaseSettings* target = GetDatabaseSettings();
+  if (comment.empty() || table == nullptr || target == nullptr) return true;
+  // An index lives in its table's schema, which the search path need not hold.
+  return ExecuteStatement("COMMENT ON INDEX " +
+                              (table->Schema.empty() ? std::string() : target->QuoteDDLName(table->Schema) + ".") +
+                              quotedIndex + " IS " + QuoteSQLString(comment) + target->TERMINATOR,
+                          &object);
+}
+
+bool TPostgreSQLRestructure::AddUniqueConstraint(TVELConstraint& constraint) {
+  if (!Commented(TDBRestructure::AddUniqueConstraint(constraint), constraint)) return false;
+  // A key without a name has one the server chose, which the comment came with.
+  return IsBlankText(constraint.GetName()) ||
+         CommentOnIndex(constraint.GetEntity(), constraint.GetQuotedName(),
+                        constraint.ExtraProps.GetValue("ep_indexcomment"), constraint);
+}
+
 bool TPostgreSQLRestructure::CreateIndex(TVELIndex& index) {
   if (!TDBRestructure::CreateIndex(index)) return false;
   const TVELDatabaseSettings* target = GetDatabaseSettings();
   const auto* table = dynamic_cast<const TVELEntity*>(index.Owner);
   if (target == nullptr || table == nullptr) return true;
-  if (!IsBlankText(index.Comment)) {
-    // An index lives in its table's schema.
-    const std::string schema = IsBlankText(table->Schema) ? std::string() : target->QuoteDDLName(table->Schema) + ".";
-    ExecuteStatement("COMMENT ON INDEX " + schema + index.GetQuotedName() + " IS " +
-                         QuoteSQLLiteral(*target, TrimView(index.Comment), true) + target->TERMINATOR,
-                     &index);
-  }
+  if (!CommentOnIndex(table, index.GetQuotedName(), index.Comment, index)) return false;
   if (index.ExtraProps.GetValue("ep_clustered") != "1") return true;
   return ExecuteStatement("ALTER TABLE " + table->GetQuotedQualifiedName() + " CLUSTER ON " + index.GetQuotedName() +
                               target->TERMINATOR,
@@ -790,9 +803,6 @@ bool TPostgreSQLRestructure::AddPKConstraint(TVELConstraint& constraint) {
 }
 bool TPostgreSQLRestructure::AddFKConstraint(TVELConstraint& constraint) {
   return Commented(TDBRestructure::AddFKConstraint(constraint), constraint);
-}
-bool TPostgreSQLRestructure::AddUniqueConstraint(TVELConstraint& constraint) {
-  return Commented(TDBRestructure::AddUniqueConstraint(constraint), constraint);
 }
 bool TPostgreSQLRestructure::AddCheckConstraint(TVELConstraint& constraint) {
   return Commented(TDBRestructure::AddCheckConstraint(constraint), constraint);

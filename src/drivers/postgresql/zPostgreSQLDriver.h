@@ -146,6 +146,8 @@ private:
   // where the path is empty.
   template <class TMake>
   bool UnderSearchPath(const std::string& path, TVELDatabaseObject& object, TMake make);
+  bool CommentOnIndex(const TVELEntity* table, const std::string& quotedIndex, const std::string& comment,
+                      TVELNamedObject& object);
   bool rebuilding_ = false;
 };
 
@@ -265,6 +267,7 @@ private:
   void RevEngRules(TVELDataDictionary* model, const std::string& schema);
   void RevEngSchemaComments(TVELDataDictionary* model, const std::string& schema);
   void LogCompositeTypes();
+  void KeepDomainCheckNames(TVELDataDictionary& model);
   // Policies, foreign tables and servers, event triggers, publications and
   // schemas that hold nothing the model keeps: each is named in a Warning.
   void LogUnmodelledObjects();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dbaccess/zImportFixups.h"
+#include "dbaccess/zRoutineSignature.h"
 #include "drivers/postgresql/zPostgreSQLCatalogueRows.h"
 #include "drivers/postgresql/zPostgreSQLDriver.h"
 #include "model/zDataDictionary.h"
@@ -46,6 +47,21 @@ const char* ArgumentMode(std::string_view mode) {
   if (mode == "b") return "INOUT ";
   if (mode == "v") return "VARIADIC ";
   return "OUT ";
+}
+
+// Whether the model holds a routine of this name whose input arguments have
+// the types of `arguments` (the text inside its parentheses): the server
+// tells routines of one name apart by those types alone, so each overload
+// is a routine of its own.
+bool HoldsRoutine(const TVELDataDictionary& model, const std::string& schema, const std::string& name,
+                  std::string_view arguments) {
+  const TBareNameFold fold = [](std::string word) { return LowerCase(word); };
+  const std::vector<std::string> wanted = InputArgumentTypes(arguments, model.DataTypes.get(), fold);
+  return model.FindFirstNamed(name, [&](const TVELNamedObject* object) {
+    const auto* routine = dynamic_cast<const TVELProcedure*>(object);
+    return routine != nullptr && routine->GetName() == name && routine->Schema == schema &&
+           InputArgumentTypes(RoutineArgumentList(routine->Code), model.DataTypes.get(), fold) == wanted;
+  }) != nullptr;
 }
 
 // Functions an extension made (CREATE EXTENSION makes them again).
@@ -146,7 +162,8 @@ void TPostgreSQLConnection::RevEngProcedures(TVELDataDictionary* model) {
       "SELECT n.nspname as re_schemaname,p.proname AS NAME, ds.description AS DESCRIPTION, p.prosrc AS BODY , "
       "p.provolatile, p.proargtypes, p.proretset, p.proisstrict, p.prosecdef, l.lanname, p.probin AS LIBRARY, "
       "array_to_string(p.proconfig, chr(1)) AS SETTINGS, COALESCE(to_jsonb(p) ->> 'proparallel', 'u') AS proparallel, "
-      "p.proleakproof, p.procost, p.prorows ";
+      "p.proleakproof, p.procost, p.prorows, COALESCE(to_jsonb(p) ->> 'prokind', 'f') AS prokind, "
+      "pg_get_function_identity_arguments(p.oid) AS identity ";
   const std::string arguments = ", array_to_string(p.proallargtypes, ' ') as proallargtypes , "
                                 "array_to_string(p.proargmodes, ' ') as proargmodes , "
                                 "(SELECT string_agg(CASE WHEN a.n = '' THEN '-' ELSE quote_ident(a.n) END, ' ' "
@@ -172,7 +189,8 @@ void TPostgreSQLConnection::RevEngProcedures(TVELDataDictionary* model) {
       const std::string name = pgcatalogue::TrimmedText(query->FieldAsStringByName("NAME"));
       const std::string rowSchema = pgcatalogue::TrimmedText(query->FieldAsStringByName("re_schemaname"));
       const std::string qualified = pgcatalogue::QualifiedName(rowSchema, name);
-      if (!NameAccepted(qualified) || model->FindProcedure(qualified) != nullptr) continue;
+      if (!NameAccepted(qualified) || HoldsRoutine(*model, rowSchema, name, query->FieldAsStringByName("identity")))
+        continue;
       auto* procedure = model->AddObject<TVELProcedure>(true);
       try {
         procedure->SetName(name);
@@ -203,15 +221,20 @@ void TPostgreSQLConnection::RevEngProcedures(TVELDataDictionary* model) {
         const std::string body = library.empty()
                                      ? "$BODY$" + query->FieldAsStringByName("BODY") + "$BODY$"
                                      : Fmt("%Q, %Q", library, query->FieldAsStringByName("BODY"));
+        // A procedure returns nothing and takes none of a function's marks
+        // (volatility, STRICT, cost): CALL finds no function of its name.
+        const bool isProcedure = query->FieldAsStringByName("prokind") == "p";
         procedure->Code =
-            "CREATE OR REPLACE FUNCTION %procname% (" + arguments + ") RETURNS " + returns + " AS\r\n" + body +
-            "\r\nLANGUAGE '" + query->FieldAsStringByName("lanname") + "' " +
-            (volatility == "i"   ? "IMMUTABLE "
+            (isProcedure ? "CREATE OR REPLACE PROCEDURE %procname% (" + arguments + ") AS\r\n"
+                         : "CREATE OR REPLACE FUNCTION %procname% (" + arguments + ") RETURNS " + returns + " AS\r\n") +
+            body + "\r\nLANGUAGE '" + query->FieldAsStringByName("lanname") + "' " +
+            (isProcedure         ? ""
+             : volatility == "i" ? "IMMUTABLE "
              : volatility == "s" ? "STABLE "
                                  : "VOLATILE ") +
-            (pgcatalogue::IsTrue(query->FieldAsStringByName("proisstrict")) ? "STRICT " : "") +
+            (!isProcedure && pgcatalogue::IsTrue(query->FieldAsStringByName("proisstrict")) ? "STRICT " : "") +
             (pgcatalogue::IsTrue(query->FieldAsStringByName("prosecdef")) ? "SECURITY DEFINER " : "") +
-            RoutineMarks(*query) + RoutineSettings(query->FieldAsStringByName("SETTINGS"));
+            (isProcedure ? "" : RoutineMarks(*query)) + RoutineSettings(query->FieldAsStringByName("SETTINGS"));
       } catch (const std::exception& e) {
         LogImportError(Fmt("Error while retrieving procedure \"%s\".", name), e);
       }
@@ -277,7 +300,8 @@ void TPostgreSQLConnection::RevEngAggregates(TVELDataDictionary* model, const st
         "format_type(a.aggtranstype, NULL) AS stype, a.aggtransspace, a.aggfinalextra, a.aggfinalmodify, "
         "a.agginitval, CASE WHEN a.aggmtranstype <> 0 THEN format_type(a.aggmtranstype, NULL) END AS mstype, "
         "a.aggmtransspace, a.aggmfinalextra, a.aggmfinalmodify, a.aggminitval, p.proparallel, "
-        "CASE WHEN a.aggsortop <> 0 THEN a.aggsortop::regoperator::text END AS sortop";
+        "CASE WHEN a.aggsortop <> 0 THEN a.aggsortop::regoperator::text END AS sortop, "
+        "obj_description(p.oid, 'pg_proc') AS description";
     for (const char* column : {"aggtransfn", "aggfinalfn", "aggcombinefn", "aggserialfn", "aggdeserialfn",
                                "aggmtransfn", "aggminvtransfn", "aggmfinalfn"})
       sql += ", " + AggregateRoutine(column);
@@ -290,8 +314,11 @@ void TPostgreSQLConnection::RevEngAggregates(TVELDataDictionary* model, const st
       const std::string name = query->FieldAsStringByName("proname");
       const std::string rowSchema = query->FieldAsStringByName("nspname");
       const std::string qualified = pgcatalogue::QualifiedName(rowSchema, name);
-      if (!NameAccepted(qualified) || model->FindProcedure(qualified) != nullptr) continue;
       auto field = [&](const char* column) { return query->FieldAsStringByName(column); };
+      // An aggregate over (*) has no arguments to list, and "()" is no
+      // argument list CREATE AGGREGATE takes.
+      const std::string arguments = field("arguments").empty() ? "*" : field("arguments");
+      if (!NameAccepted(qualified) || HoldsRoutine(*model, rowSchema, name, arguments)) continue;
       // Each clause the aggregate sets beyond what CREATE AGGREGATE assumes.
       const bool ordered = field("aggkind") != "n";
       std::vector<std::string> clauses = {"SFUNC = " + field("aggtransfn"), "STYPE = " + field("stype")};
@@ -327,9 +354,10 @@ void TPostgreSQLConnection::RevEngAggregates(TVELDataDictionary* model, const st
       auto* procedure = model->AddObject<TVELProcedure>(true);
       procedure->SetName(name);
       procedure->Schema = rowSchema;
+      procedure->Comment = field("description");
       Log(TVELMessageKind::Info, procedure, Fmt("Adding aggregate \"%s\".", qualified));
       DoObjectAdded(procedure);
-      std::string code = "CREATE AGGREGATE %procname% (" + field("arguments") + ") (";
+      std::string code = "CREATE AGGREGATE %procname% (" + arguments + ") (";
       for (std::size_t i = 0; i < clauses.size(); ++i) code += (i == 0 ? "\r\n  " : ",\r\n  ") + clauses[i];
       procedure->Code = code + "\r\n)";
     }

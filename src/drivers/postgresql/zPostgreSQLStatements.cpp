@@ -80,7 +80,8 @@ std::string ColumnList(int serverVersion) {
          "(NOT a.attislocal)::int AS pf_inherited, CASE WHEN "
          "a.attidentity = '' AND sq.deptype = 'a' AND " + kOwnSequence +
          " IS NULL THEN (SELECT quote_ident(sn.nspname) FROM pg_namespace sn WHERE sn.oid = sq.seqnamespace) || '.' "
-         "|| quote_ident(sq.seqname) END AS pf_ownedsequence";
+         "|| quote_ident(sq.seqname) END AS pf_ownedsequence, CASE WHEN a.attstorage <> t.typstorage THEN "
+         "a.attstorage::text END AS pf_storage";
 }
 const std::string kColumnSource =
     std::string(" FROM pg_attribute a INNER JOIN pg_class c ON a.attrelid = c.oid INNER JOIN pg_type t ON a.atttypid "

@@ -8,6 +8,7 @@
 #include "drivers/postgresql/zPostgreSQLCatalogueRows.h"
 #include "drivers/postgresql/zPostgreSQLDriver.h"
 #include "drivers/postgresql/zPostgreSQLStatements.h"
+#include "model/zConstraint.h"
 #include "model/zDataDictionary.h"
 #include "model/zEntity.h"
 #include "model/zTrigger.h"
@@ -291,5 +292,32 @@ void TPostgreSQLConnection::RevEngTables(TVELDataDictionary* model) {
     }
   } catch (const std::exception& e) {
     LogImportError("Error while retrieving the indexes tables are clustered on.", e);
+  }
+  try {
+    // The index of a key is no index of the model's, and its comment is the
+    // index's, not the key's: a unique key keeps it (ep_indexcomment), which
+    // the create road sets once the key is made; the primary key, made with
+    // its table, by a statement of the table's.
+    const std::unique_ptr<TDBQuery> query = OpenCatalogue(
+        "SELECT n.nspname, c.relname, k.contype, k.conname, d.description, format('COMMENT ON INDEX %I.%I IS %L;', "
+        "n.nspname, ic.relname, d.description) AS statement FROM pg_constraint k INNER JOIN pg_class c ON c.oid = "
+        "k.conrelid INNER JOIN pg_class ic ON ic.oid = k.conindid INNER JOIN pg_namespace n ON n.oid = "
+        "c.relnamespace INNER JOIN pg_description d ON d.objoid = ic.oid AND d.classoid = 'pg_class'::regclass AND "
+        "d.objsubid = 0 WHERE c.relkind IN ('r', 'p') AND k.contype IN ('p', 'u') AND n.nspname" +
+        (schema.empty() ? " not in " + GetExcludedSchemasSQL() : Fmt(" = %Q", schema)) + " ORDER BY ic.relname");
+    for (; !query->Eof(); query->Next()) {
+      TVELEntity* entity = model->FindEntity(
+          pgcatalogue::QualifiedName(query->FieldAsStringByName("nspname"), query->FieldAsStringByName("relname")));
+      if (entity == nullptr) continue;
+      if (query->FieldAsStringByName("contype") == "p") {
+        AppendEndTableStatement(*entity, query->FieldAsStringByName("statement"));
+        continue;
+      }
+      for (TVELConstraint* key : entity->GetAllConstraints())
+        if (key->Kind == TVELConstraintKind::Unique && key->GetName() == query->FieldAsStringByName("conname"))
+          key->ExtraProps.SetValue("ep_indexcomment", query->FieldAsStringByName("description"));
+    }
+  } catch (const std::exception& e) {
+    LogImportError("Error while retrieving the comments of keys' indexes.", e);
   }
 }

@@ -11,7 +11,6 @@
 #include "drivers/postgresql/zPostgreSQLDriver.h"
 #include "model/zDataDictionary.h"
 #include "model/zView.h"
-#include "utils/zCaseFold.h"
 #include "utils/zFormat.h"
 
 void TPostgreSQLConnection::RevEngTriggers(TVELDataDictionary*) {
@@ -37,17 +36,24 @@ void TPostgreSQLConnection::RevEngTriggers(TVELDataDictionary*) {
 }
 
 void TPostgreSQLConnection::RevEngViews(TVELDataDictionary* model) {
-  TDBConnection::RevEngViews(model);
+  // Read as the server writes the query: a line break or a blank at a line's
+  // end inside a literal is the literal's. The import's closing fix-ups
+  // give the lines outside literals CR LF.
+  if (ImportOptionOn("RevEngViews")) ReadCodeObjectRows(model, rqViews, true);
   std::set<std::string> materialized;
   // The model keeps no index of a view: a materialized view's indexes go
   // with its code, as the script import keeps them, which the create script
   // runs whole.
+  // The index CLUSTER orders a materialized view by is named after its
+  // statement, as for a table.
   std::map<std::string, std::vector<std::pair<std::string, std::string>>> viewIndexes;
   // The comments of a view's columns: the model's view has no columns, so
   // they go with the view's code, after the statement that makes it.
   std::map<std::string, std::vector<std::string>> columnComments;
   std::map<std::string, std::string> viewComments;
   std::set<std::string> unpopulated;
+  // Each keyed by the view's name as the server keeps it: "Bar" and bar are
+  // two views.
   if (CurrentServerTarget()) {
     const std::string schema = SchemaParameter();
     try {
@@ -57,8 +63,8 @@ void TPostgreSQLConnection::RevEngViews(TVELDataDictionary* model) {
           "d.objsubid = 0 WHERE c.relkind IN ('v', 'm') AND n.nspname" +
           (schema.empty() ? " not in " + GetExcludedSchemasSQL() : Fmt(" = %Q", schema)));
       for (; !query->Eof(); query->Next())
-        viewComments[FoldedText(
-            pgcatalogue::QualifiedName(query->FieldAsStringByName("nspname"), query->FieldAsStringByName("relname")))] =
+        viewComments[pgcatalogue::QualifiedName(query->FieldAsStringByName("nspname"),
+                                                query->FieldAsStringByName("relname"))] =
             query->FieldAsStringByName("description");
     } catch (const std::exception& e) {
       LogImportError("Error while retrieving the comments of views.", e);
@@ -73,8 +79,8 @@ void TPostgreSQLConnection::RevEngViews(TVELDataDictionary* model) {
           (schema.empty() ? " not in " + GetExcludedSchemasSQL() : Fmt(" = %Q", schema)) +
           " ORDER BY n.nspname, c.relname, a.attnum");
       for (; !query->Eof(); query->Next())
-        columnComments[FoldedText(
-                           pgcatalogue::QualifiedName(query->FieldAsStringByName("nspname"), query->FieldAsStringByName("relname")))]
+        columnComments[pgcatalogue::QualifiedName(query->FieldAsStringByName("nspname"),
+                                                  query->FieldAsStringByName("relname"))]
             .push_back(query->FieldAsStringByName("statement"));
     } catch (const std::exception& e) {
       LogImportError("Error while retrieving the comments of views' columns.", e);
@@ -86,20 +92,22 @@ void TPostgreSQLConnection::RevEngViews(TVELDataDictionary* model) {
           (schema.empty() ? " not in " + GetExcludedSchemasSQL() : Fmt(" = %Q", schema)));
       for (; !query->Eof(); query->Next())
         unpopulated.insert(
-            FoldedText(pgcatalogue::QualifiedName(query->FieldAsStringByName("nspname"), query->FieldAsStringByName("relname"))));
+            pgcatalogue::QualifiedName(query->FieldAsStringByName("nspname"), query->FieldAsStringByName("relname")));
     } catch (const std::exception& e) {
       LogImportError("Error while retrieving materialized views made WITH NO DATA.", e);
     }
     try {
       const std::unique_ptr<TDBQuery> query = OpenCatalogue(
-          "SELECT n.nspname, c.relname, ic.relname AS indexname, pg_get_indexdef(i.indexrelid) AS indexdef FROM "
+          "SELECT n.nspname, c.relname, ic.relname AS indexname, pg_get_indexdef(i.indexrelid) || CASE WHEN "
+          "i.indisclustered THEN ';\r\nALTER MATERIALIZED VIEW %viewname% CLUSTER ON ' || quote_ident(ic.relname) "
+          "ELSE '' END AS indexdef FROM "
           "pg_class c INNER JOIN pg_namespace n ON n.oid = c.relnamespace LEFT OUTER JOIN pg_index i ON i.indrelid "
           "= c.oid LEFT OUTER JOIN pg_class ic ON ic.oid = i.indexrelid WHERE c.relkind = 'm' AND n.nspname" +
           (schema.empty() ? " not in " + GetExcludedSchemasSQL() : Fmt(" = %Q", schema)) +
           " ORDER BY n.nspname, c.relname, ic.relname");
       for (; !query->Eof(); query->Next()) {
         const std::string view =
-            FoldedText(pgcatalogue::QualifiedName(query->FieldAsStringByName("nspname"), query->FieldAsStringByName("relname")));
+            pgcatalogue::QualifiedName(query->FieldAsStringByName("nspname"), query->FieldAsStringByName("relname"));
         materialized.insert(view);
         if (!query->FieldAsStringByName("indexdef").empty())
           viewIndexes[view].emplace_back(query->FieldAsStringByName("indexname"),
@@ -113,14 +121,14 @@ void TPostgreSQLConnection::RevEngViews(TVELDataDictionary* model) {
   model->GetViews(views);
   for (TVELNamedObject* object : views) {
     auto* view = static_cast<TVELView*>(object);
-    const bool isMaterialized = materialized.contains(FoldedText(pgcatalogue::QualifiedName(view->Schema, view->GetName())));
+    const bool isMaterialized = materialized.contains(pgcatalogue::QualifiedName(view->Schema, view->GetName()));
     if (isMaterialized) view->ExtraProps.SetValue("ep_materialized", "1");
     // The query as the server writes it, its line breaks and indentation
     // kept: breaking lines at commas and keywords by text replacement would
     // also break the string literals and quoted names that hold them.
     std::string code = std::string(isMaterialized ? "CREATE MATERIALIZED VIEW" : "CREATE OR REPLACE VIEW") +
                        " %viewname%\r\nAS\r\n" + view->Code;
-    const std::string key = FoldedText(pgcatalogue::QualifiedName(view->Schema, view->GetName()));
+    const std::string key = pgcatalogue::QualifiedName(view->Schema, view->GetName());
     if (const auto comment = viewComments.find(key); comment != viewComments.end()) view->Comment = comment->second;
     auto endStatement = [&code] {
       while (!code.empty() && (code.back() == ';' || code.back() == ' ' || code.back() == '\n' || code.back() == '\r'))
