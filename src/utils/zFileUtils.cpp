@@ -464,36 +464,33 @@ void RemoveIfUnlockedAndStale(const fs::path& file, std::int64_t now) {
   ::close(fd);
 }
 
-void RemoveStaleTemporaries(const fs::path& folder, std::string_view prefix) {
+// Calls RemoveIfUnlockedAndStale for the folder's entries whose name the
+// predicate picks.
+template <class Picks>
+void RemoveUnlockedStaleFiles(const fs::path& folder, Picks picks) {
   std::error_code ec;
   fs::directory_iterator it(folder, ec);
   if (ec) return;
   const std::int64_t now = static_cast<std::int64_t>(::time(nullptr));
-  for (const fs::directory_entry& entry : it) {
-    const std::string name = entry.path().filename().native();
-    if (name.size() != prefix.size() + 6 || !name.starts_with(prefix) || !IsRandomSuffix(name.substr(prefix.size())))
-      continue;
-    RemoveIfUnlockedAndStale(entry.path(), now);
-  }
+  for (const fs::directory_entry& entry : it)
+    if (picks(std::string_view(entry.path().filename().native()))) RemoveIfUnlockedAndStale(entry.path(), now);
+}
+
+void RemoveStaleTemporaries(const fs::path& folder, std::string_view prefix) {
+  RemoveUnlockedStaleFiles(folder, [&](std::string_view name) {
+    return name.size() == prefix.size() + 6 && name.starts_with(prefix) && IsRandomSuffix(name.substr(prefix.size()));
+  });
 }
 
 }  // namespace
 
 void RemoveAbandonedWorkingFiles(const fs::path& folder, std::string_view baseName, std::string_view extension) {
-  std::error_code ec;
-  fs::directory_iterator it(folder, ec);
-  if (ec) return;
-  const std::int64_t now = static_cast<std::int64_t>(::time(nullptr));
-  for (const fs::directory_entry& entry : it) {
-    const std::string name = entry.path().filename().native();
-    if (name.size() <= baseName.size() + extension.size() || !name.starts_with(baseName) ||
-        !name.ends_with(extension))
-      continue;
-    const std::string_view number =
-        std::string_view(name).substr(baseName.size(), name.size() - baseName.size() - extension.size());
-    if (!std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; })) continue;
-    RemoveIfUnlockedAndStale(entry.path(), now);
-  }
+  RemoveUnlockedStaleFiles(folder, [&](std::string_view name) {
+    if (name.size() <= baseName.size() + extension.size() || !name.starts_with(baseName) || !name.ends_with(extension))
+      return false;
+    const std::string_view number = name.substr(baseName.size(), name.size() - baseName.size() - extension.size());
+    return std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
+  });
 }
 
 std::string TVELAtomicFileSink::TemporaryPrefix(const fs::path& target) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <csignal>
@@ -261,18 +262,21 @@ TEST_F(SaveSafetyTest, AnArchiveOntoAFullTempFolderLeavesTheProjectSaveable) {
 // A temp folder that is full when the project opens: the records stay in
 // the project file, and the project opens, switches to a version and saves
 // with its whole history.
-TEST_F(SaveSafetyTest, AProjectOpenedOntoAFullTempFolderKeepsItsHistory) {
+// A project saved with the versions "one" and "two", opened while the temp
+// folder takes no more than 64 bytes.
+std::unique_ptr<TVELProject> OpenedOntoAFullTempFolder(const std::function<std::unique_ptr<TVELProject>()>& opened) {
   {
-    auto project = Opened();
+    auto project = opened();
     project->ArchiveCurrentModel(0, "one", "");
     project->ArchiveCurrentModel(0, "two", "");
-    ASSERT_TRUE(project->Save());
+    EXPECT_TRUE(project->Save());
   }
-  std::unique_ptr<TVELProject> project;
-  {
-    TFileSizeLimit full(64);
-    project = Opened();
-  }
+  TFileSizeLimit full(64);
+  return opened();
+}
+
+TEST_F(SaveSafetyTest, AProjectOpenedOntoAFullTempFolderKeepsItsHistory) {
+  auto project = OpenedOntoAFullTempFolder([this] { return Opened(); });
   EXPECT_EQ(ReadBytes(project->Versions.VersionsFile), "") << "no record fitted, nor a part of one";
   EXPECT_EQ(VersionLabels(*project), (std::vector<std::string>{"two", "one"}));
   TVELDataDictionary two;
@@ -515,17 +519,7 @@ TEST_F(SaveSafetyTest, AVersionsFileCutInsideARecordLosesOnlyThatRecord) {
 // another window saves the file, and this one overwrites it: the history it
 // read is still in the file it opened, and goes into its save.
 TEST_F(SaveSafetyTest, AnOverwriteAfterAnOpenOntoAFullTempFolderKeepsTheHistory) {
-  {
-    auto project = Opened();
-    project->ArchiveCurrentModel(0, "one", "");
-    project->ArchiveCurrentModel(0, "two", "");
-    ASSERT_TRUE(project->Save());
-  }
-  std::unique_ptr<TVELProject> project;
-  {
-    TFileSizeLimit full(64);
-    project = Opened();
-  }
+  auto project = OpenedOntoAFullTempFolder([this] { return Opened(); });
   auto other = Opened();
   AddNamedEntity(other->DataDictionary, "from_other");
   ASSERT_TRUE(other->Save());
