@@ -127,6 +127,7 @@ int RunBatchCommandLine(const std::vector<std::string>& arguments) {
   ReadApplicationOptions();
   if (!CheckDefinitionsFolder()) return kBatchFailed;
   CreateApplicationDataFolders();
+  RemoveAbandonedProjectWorkingFiles();
   CheckOptionFolders();
   int status = kBatchFailed;
   try {

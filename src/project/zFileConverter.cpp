@@ -1,6 +1,12 @@
 #include "project/zFileConverter.h"
 
+#include <cerrno>
+#include <cstring>
+#include <functional>
 #include <memory>
+#include <unistd.h>
+#include <utility>
+#include <vector>
 
 #include "elements/zXMLUtils.h"
 #include "model/zAttribute.h"
@@ -141,41 +147,52 @@ std::string TVELFileConverter::ConvertLineFormat() {
   return reader.ConvertToXml();
 }
 
-fs::path TVELFileConverter::Convert() {
+std::string TVELFileConverter::Convert() {
   format_ = GetSourceFormat();
   MakeBackup();
-  fs::path source = Project.FileName();
-  // The line reader's text serves only as the upgrade's source; the upgrade's
-  // own file goes too when the conversion raises.
-  fs::path firstFile, destination;
-  bool done = false;
-  TScopeExit cleanup([&] {
-    std::error_code ignored;
-    if (!firstFile.empty()) fs::remove(firstFile, ignored);
-    if (!done && !destination.empty()) fs::remove(destination, ignored);
-  });
-  if (format_ == 20) {
-    const std::string text = ConvertLineFormat();
-    firstFile = CreateFreeNumberedFile(GetTempFolder(), "vlzconvert", ".vcf");
-    SaveTextToFile(text, firstFile);
-    source = firstFile;
-  }
-  destination = CreateFreeNumberedFile(GetTempFolder(), "vlzconvert", ".vcf");
-  ConvertVersions(source, destination);
-  done = true;
-  return destination;
+  // The line reader's text serves only as the upgrade's source.
+  const std::string source = format_ == 20 ? ConvertLineFormat() + "\r\n" : ReadFileBytes(Project.FileName());
+  fs::path name;
+  int fd = OpenFreeNumberedFile(GetTempFolder(), "vlzconvert", ".vcf", name);
+  TScopeExit cleanup([&] { CloseWorkingFile(fd, name); });
+  return ConvertVersions(source, fd, name);
 }
 
-void TVELFileConverter::ConvertVersions(const fs::path& source, const fs::path& destination) {
+std::string TVELFileConverter::ConvertVersions(std::string_view source, int fd, const fs::path& workingFile) {
   if (format_ == 0) format_ = GetSourceFormat();
-  int64_t from = 0;
+  // Each record's length and check, to know the records read back as the
+  // ones written: the file is written through its descriptor only, but a
+  // cleaner may still cut it.
+  std::vector<std::pair<std::size_t, std::size_t>> written;
+  off_t length = 0;
+  std::size_t from = 0;
   for (;;) {
-    int64_t start = from, end = 0;
-    if (!FindElementInXMLFile(source, start, end, "VERSION")) return;
-    from = end + 1;
-    const std::string content = end >= start ? ReadFileRange(source, start, end) : std::string();
-    AppendTextToFile(destination, UpgradeVersionRecord(content));
+    std::size_t start = 0, end = 0;
+    if (!FindElementInXMLText(source, from, "VERSION", start, end)) break;
+    from = end;
+    const std::string record = UpgradeVersionRecord(source.substr(start, end - start));
+    std::size_t done = 0;
+    while (done < record.size()) {
+      const ssize_t n = ::pwrite(fd, record.data() + done, record.size() - done, length + static_cast<off_t>(done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0)
+        throw EVELError(Fmt("Cannot write file \"%s\". %s", workingFile, std::string(std::strerror(n < 0 ? errno : ENOSPC))));
+      done += static_cast<std::size_t>(n);
+    }
+    length += static_cast<off_t>(record.size());
+    written.emplace_back(record.size(), std::hash<std::string_view>{}(record));
+    if (AfterRecord) AfterRecord(workingFile);
   }
+  std::string records = ReadOpenFile(fd);
+  bool whole = records.size() == static_cast<std::size_t>(length);
+  for (std::size_t at = 0, i = 0; whole && i < written.size(); at += written[i].first, ++i)
+    whole = std::hash<std::string_view>{}(std::string_view(records).substr(at, written[i].first)) == written[i].second;
+  if (!whole)
+    throw EVELError(Fmt("The project was not converted: its working file \"%s\" in the temporary folder was "
+                        "changed by another program while the conversion wrote it. The original file is unchanged; "
+                        "please open it again.",
+                        workingFile));
+  return records;
 }
 
 std::string TVELFileConverter::UpgradeVersionRecord(std::string_view text) {

@@ -6,7 +6,8 @@
 // read through the current model classes and written anew, while the pieces
 // older formats kept elsewhere (constraints, name templates, settings,
 // shapes, version data) are moved to where they live now. The result is a
-// temporary file of VERSION records that the project reads and deletes.
+// working file of VERSION records, made and held open by the conversion
+// alone, whose checked text the project reads.
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -23,19 +24,24 @@ public:
 
   explicit TVELFileConverter(TVELProject& project) : Project(project) {}
 
-  // The final conversion file.
-  std::filesystem::path Convert();
+  // The converted VERSION records, in the project file's byte form.
+  std::string Convert();
   // The first free "<name><suffix without .vlz><k>.vlz" beside the project file.
   std::filesystem::path BackupName() const;
   void MakeBackup();
   // The line-based file as element text; an empty target raises
   // "Conversion aborted by user.".
   std::string ConvertLineFormat();
-  void ConvertVersions(const std::filesystem::path& source, const std::filesystem::path& destination);
+  // Upgrades each VERSION record of the source into the open working file and
+  // returns the file's text, once it is known to hold those records whole.
+  std::string ConvertVersions(std::string_view source, int fd, const std::filesystem::path& workingFile);
   int32_t GetSourceFormat() const;
   std::string UpgradeVersionRecord(std::string_view text);
   // Called for each top-level object the temporary model reads.
   void UpgradeLoadedObject(TVELObject* sender, TVELNamedObject* object, std::string_view text);
+
+  // Test seam: called after each record reached the working file.
+  static inline void (*AfterRecord)(const std::filesystem::path& workingFile) = nullptr;
 
 private:
   int32_t format_ = 0;

@@ -93,9 +93,18 @@ void CheckPastedConnectionsOf(const TVELDataDictionary& model, std::string_view 
 
 // ---- TVELProject ------------------------------------------------------------
 
+void RemoveAbandonedProjectWorkingFiles() {
+  const fs::path folder = GetTempFolder();
+  if (folder.empty()) return;
+  RemoveAbandonedWorkingFiles(folder, "vlzversions", ".vvf");
+  RemoveAbandonedWorkingFiles(folder, "vlzconvert", ".vcf");
+}
+
 TVELProject::TVELProject() {
   try {
-    Versions.SetVersionsFile(CreateFreeNumberedFile(GetTempFolder(), "vlzversions", ".vvf"));
+    fs::path name;
+    const int fd = OpenFreeNumberedFile(GetTempFolder(), "vlzversions", ".vvf", name);
+    Versions.SetVersionsFile(name, fd);
   } catch (const std::exception&) {
     // The first archive or save reports a versions file that cannot be made.
   }
@@ -269,7 +278,7 @@ void TVELProject::Open(const fs::path& fileName) {
   if (FileFormat.empty())
     throw EVELError(Fmt("The file \"%s\" is not a project file (its format is not known).", fileName));
   if (FileFormat != "20") CheckProjectTextWhole(bytes, fileName, FileFormat != "30");
-  fs::path source = fileName;
+  std::string converted;
   if (FileFormat != "60") {
     TVELFileConverter converter(*this);
     const fs::path backupName = converter.BackupName();
@@ -287,26 +296,24 @@ void TVELProject::Open(const fs::path& fileName) {
       TScopeExit ended([this] {
         if (OnConversionEnd) OnConversionEnd(this);
       });
-      source = converter.Convert();
+      converted = converter.Convert();
     }
     BackupFileName = backupName;
   }
+  const bool asRead = FileFormat == "60";
   {
-    TScopeExit converted([&] {
-      if (source != fileName) fs::remove(source, error);
-    });
-    const std::string content = source == fileName ? FileBytesToProjectText(bytes) : ReadProjectFile(source);
+    const std::string content = FileBytesToProjectText(asRead ? bytes : std::move(converted));
     Versions.LoadFromProjectText(content);
     const std::string_view record = FirstVersionElementOf(content);
     LoadFromText(record, false);
     // A converted project was announced as such; only a file read as it is
     // can be changed unseen by the repairs of the load.
-    OpenedModel.Note(source == fileName ? record : std::string_view());
+    OpenedModel.Note(asRead ? record : std::string_view());
   }
   Settings.RepositorySettings.Delete("REPOSITORYPROJECTCHANGED");
   fileStamp_ = stamp;
   // A converted file holds its records in the old form only.
-  Versions.SetProjectFile(fileName, source == fileName ? stamp : std::nullopt);
+  Versions.SetProjectFile(fileName, asRead ? stamp : std::nullopt);
   if (FileFormat != "60" && OnConverted) OnConverted(this);
 }
 
@@ -415,14 +422,14 @@ bool TVELProject::Save() {
     fileStamp_ = FileStampOf(fileName_);
     Versions.SetProjectFile(fileName_, fileStamp_);
   } catch (...) {
-    WarnLostVersions(lost);
+    WarnLostVersions(lost, true);
     restore(Settings.RepositorySettings, "REPOSITORYPROJECTCHANGED", changed);
     restore(Settings.CommonSettings, "Created", created);
     restore(Settings.CommonSettings, "Modified", modified);
     throw;
   }
   FileFormat = "60";
-  WarnLostVersions(lost);
+  WarnLostVersions(lost, true);
   return true;
 }
 
@@ -445,16 +452,17 @@ bool TVELProject::IsModified() const {
 
 // ---- Archived versions ----------------------------------------------------
 
-void TVELProject::WarnLostVersions(const std::vector<std::string>& numbers) {
+void TVELProject::WarnLostVersions(const std::vector<std::string>& numbers, bool atSave) {
   if (numbers.empty()) return;
   std::vector<std::string> labels;
   for (const std::string& number : numbers)
     labels.push_back(Fmt("\"%s\" (%s)", Versions.GetVersionLabel(number), number));
   ShowInfo(Fmt("Warning: the history of this project could not be kept whole. The records of the archived "
                "version%s %s are no longer in the versions working file in the temporary folder \"%s\", and the "
-               "project file on disk no longer holds them either; the project was saved without %s.",
+               "project file on disk no longer holds them either; %s without %s.",
                numbers.size() == 1 ? "" : "s", JoinStrings(labels, ", "),
-               PathForMessage(Versions.VersionsFile.parent_path()), numbers.size() == 1 ? "it" : "them"));
+               PathForMessage(Versions.VersionsFile.parent_path()),
+               atSave ? "the project was saved" : "the project goes on", numbers.size() == 1 ? "it" : "them"));
 }
 
 void TVELProject::StoreVersion(std::unique_ptr<TVELVersionInfo> info) {
@@ -464,6 +472,7 @@ void TVELProject::StoreVersion(std::unique_ptr<TVELVersionInfo> info) {
   Versions.ArchiveVersionRecord(*info, &Settings, withDiagrams ? &Labels : nullptr,
                                 withDiagrams ? &diagramsSection_ : nullptr, &DataDictionary);
   Versions.Add(std::move(info));
+  WarnLostVersions(Versions.DropUnreadableVersions(), false);
 }
 
 TVELVersionInfo* TVELProject::ArchiveCurrentModel(uint8_t type, std::string_view label, std::string_view comments) {
@@ -481,7 +490,13 @@ void TVELProject::LoadVersionInto(std::string_view number, TVELDataDictionary& m
     model.Assign(DataDictionary);
     return;
   }
-  LoadVersionRecord(nullptr, nullptr, &model, Versions.GetVersionText(number), nullptr, nullptr);
+  const std::string text = Versions.GetVersionText(number);
+  // An empty model in its place would compare as if every object was dropped.
+  if (text.empty())
+    throw EVELError(Fmt("The archived version \"%s\" (%s) cannot be read: its record is no longer in the versions "
+                        "working file, and the project file on disk no longer holds it either.",
+                        Versions.GetVersionLabel(number), std::string(number)));
+  LoadVersionRecord(nullptr, nullptr, &model, text, nullptr, nullptr);
 }
 
 std::string TVELProject::GetVersionLabelOf(std::string_view number) const { return Versions.GetVersionLabel(number); }

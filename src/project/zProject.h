@@ -178,8 +178,9 @@ private:
   void ActiveDiagramChanged(TVELDiagram* diagram);
   void RenameDiagramInHidingRules(TVELDiagram* diagram, const std::string& newName, const std::string& oldName);
   void DeleteVersionsFile();
-  // Tells the user which archived versions a save had to leave out.
-  void WarnLostVersions(const std::vector<std::string>& numbers);
+  // Tells the user which archived versions a save (or an archive that found
+  // the versions file cut) had to leave out.
+  void WarnLostVersions(const std::vector<std::string>& numbers, bool atSave);
 
   std::filesystem::path fileName_;
   // The file as this project last read or wrote it.
@@ -240,6 +241,10 @@ private:
   std::unique_ptr<TVELProject> Take(TVELProject* project);
   std::vector<std::unique_ptr<TVELProject>> projects_;
 };
+
+// Removes the versions and conversion working files of instances that were
+// killed (their lock is gone); called once at the start.
+void RemoveAbandonedProjectWorkingFiles();
 
 // What most commands start from; kept current through the application context.
 TVELProject* ActiveProject();

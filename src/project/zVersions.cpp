@@ -197,6 +197,7 @@ void TVELOldVersions::ForEachRecord(std::string_view text, bool skipFirst, Visit
 
 TVELOldVersions::~TVELOldVersions() {
   if (fd_ >= 0) ::close(fd_);
+  if (projectFd_ >= 0) ::close(projectFd_);
 }
 
 void TVELOldVersions::SetVersionsFile(const fs::path& fileName) {
@@ -208,40 +209,36 @@ void TVELOldVersions::SetVersionsFile(const fs::path& fileName) {
   fd_ = ::open(VersionsFile.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
 }
 
+void TVELOldVersions::SetVersionsFile(const fs::path& fileName, int fd) {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = fd;
+  VersionsFile = fileName;
+  recordedLength_ = 0;
+}
+
 void TVELOldVersions::RemoveVersionsFile() {
-  if (fd_ >= 0) {
-    // Another instance may have made its own working file under the name
-    // after a temp cleaner removed this one: only this file goes.
-    struct stat held {}, named {};
-    if (::fstat(fd_, &held) == 0 && ::lstat(VersionsFile.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
-        held.st_ino == named.st_ino)
-      ::unlink(VersionsFile.c_str());
-    ::close(std::exchange(fd_, -1));
-  }
+  CloseWorkingFile(fd_, VersionsFile);
   VersionsFile.clear();
   recordedLength_ = 0;
 }
 
 std::string TVELOldVersions::WorkingRecords() const {
-  std::string bytes;
-  struct stat st {};
-  if (fd_ < 0 || ::fstat(fd_, &st) != 0) return bytes;
-  bytes.resize(static_cast<std::size_t>(st.st_size));
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::pread(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return {};
-    if (n == 0) break;
-    done += static_cast<std::size_t>(n);
+  try {
+    return ReadOpenFile(fd_);
+  } catch (const EVELError&) {
+    return {};
   }
-  bytes.resize(done);
-  return bytes;
 }
 
 void TVELOldVersions::SetProjectFile(const fs::path& fileName, const std::optional<TVELFileStamp>& stamp) {
   projectFile_ = fileName;
   projectStamp_ = stamp;
+  if (projectFd_ >= 0) ::close(std::exchange(projectFd_, -1));
+  if (!stamp) return;
+  // Held open: another instance that saves the same name puts a new file in
+  // its place, and this one still holds the records read or written here.
+  projectFd_ = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (projectFd_ >= 0 && FileStampOfOpen(projectFd_) != stamp) ::close(std::exchange(projectFd_, -1));
 }
 
 void TVELOldVersions::AppendRecord(std::string_view record) {
@@ -261,9 +258,15 @@ void TVELOldVersions::AppendRecord(std::string_view record) {
     ::close(std::exchange(fd_, -1));
     throw failed(err);
   }
-  // Bytes past the recorded length are a record an earlier failure cut; a
-  // file shorter than it was emptied behind the program's back.
-  const off_t at = std::min<off_t>(st.st_size, static_cast<off_t>(recordedLength_));
+  // Bytes past the recorded length are a record an earlier failure cut. A
+  // file shorter than that was cut behind the program's back, maybe inside a
+  // record: the new one goes after the last whole record, or the cut one
+  // would swallow it.
+  off_t at = static_cast<off_t>(recordedLength_);
+  if (st.st_size < at) {
+    at = static_cast<off_t>(EndOfWholeRecords(WorkingRecords()));
+    shortened_ = true;
+  }
   std::size_t done = 0;
   while (done < record.size()) {
     const ssize_t n = ::pwrite(fd_, record.data() + done, record.size() - done, at + static_cast<off_t>(done));
@@ -286,12 +289,11 @@ void TVELOldVersions::AppendRecord(std::string_view record) {
 }
 
 std::string TVELOldVersions::ProjectFileRecords() const {
-  if (projectFile_.empty() || !projectStamp_ || FileStampOf(projectFile_) != projectStamp_) return {};
+  if (projectFd_ < 0 || FileStampOfOpen(projectFd_) != projectStamp_) return {};
   try {
-    std::string text = FileBytesToProjectText(ReadFileBytes(projectFile_));
-    // Read, then judged again: a save that replaced the file meanwhile
-    // leaves records of another state.
-    if (FileStampOf(projectFile_) != projectStamp_) return {};
+    std::string text = FileBytesToProjectText(ReadOpenFile(projectFd_));
+    // Read, then judged again: a writer in place changes the file itself.
+    if (FileStampOfOpen(projectFd_) != projectStamp_) return {};
     return text;
   } catch (const EVELError&) {
     return {};
@@ -330,18 +332,6 @@ void TVELOldVersions::LoadFromProjectText(std::string_view text) {
   saved_ = State();
 }
 
-void TVELOldVersions::ArchiveVersionRecord(TVELVersionInfo& info, const TVELProjectSettings* settings,
-                                           const TVELLabels* labels, const TVELVersionDiagrams* diagrams,
-                                           const TVELDataDictionary* model) {
-  if (model != nullptr) info.TargetDBMSId = model->GetTargetDBMSId();
-  const std::string record = TrimCRLFAndSpaces(SaveVersionRecord(&info, settings, model, labels, diagrams));
-  try {
-    AppendRecord(record + "\r\n");
-  } catch (const EVELError& e) {
-    throw EVELError(Fmt("The version \"%s\" was not archived. %s", info.VersionLabel, std::string(e.what())));
-  }
-}
-
 namespace {
 
 // Each record's number and content, in the order of the text.
@@ -368,6 +358,44 @@ std::optional<std::string_view> RecordOf(const std::vector<std::pair<std::string
 }
 
 }  // namespace
+
+std::size_t TVELOldVersions::EndOfWholeRecords(std::string_view bytes) {
+  std::size_t from = 0, whole = 0;
+  for (;;) {
+    std::size_t start = 0, end = 0;
+    if (!FindElementInXMLText(bytes, from, "VERSION", start, end)) return whole;
+    from = end;
+    whole = bytes.find('>', end) + 1;
+    if (bytes.compare(whole, 2, "\r\n") == 0) whole += 2;
+  }
+}
+
+std::vector<std::string> TVELOldVersions::DropUnreadableVersions() {
+  std::vector<std::string> lost;
+  if (!std::exchange(shortened_, false)) return lost;
+  const std::string records = WorkingRecords();
+  const auto working = RecordsByNumber(records, false);
+  const std::string projectText = ProjectFileRecords();
+  const auto saved = RecordsByNumber(projectText, true);
+  for (TVELVersionInfo* version : Items<TVELVersionInfo>())
+    if (!version->Deleted && !RecordOf(working, version->VersionNumber) && !RecordOf(saved, version->VersionNumber))
+      lost.push_back(version->VersionNumber);
+  for (const std::string& number : lost) MarkVersionDeleted(number);
+  return lost;
+}
+
+void TVELOldVersions::ArchiveVersionRecord(TVELVersionInfo& info, const TVELProjectSettings* settings,
+                                           const TVELLabels* labels, const TVELVersionDiagrams* diagrams,
+                                           const TVELDataDictionary* model) {
+  if (model != nullptr) info.TargetDBMSId = model->GetTargetDBMSId();
+  const std::string record = TrimCRLFAndSpaces(SaveVersionRecord(&info, settings, model, labels, diagrams));
+  try {
+    AppendRecord(record + "\r\n");
+  } catch (const EVELError& e) {
+    throw EVELError(Fmt("The version \"%s\" was not archived. %s", info.VersionLabel, std::string(e.what())));
+  }
+}
+
 
 std::vector<std::string> TVELOldVersions::WriteToStream(TVELByteSink& sink) {
   // A file that cannot be read is read as empty: the project file may still

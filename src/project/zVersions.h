@@ -85,13 +85,17 @@ public:
   // another instance that makes a working file of the freed name gets a file
   // of its own.
   void SetVersionsFile(const std::filesystem::path& fileName);
+  // Takes a working file that OpenFreeNumberedFile made and opened; the list
+  // closes it.
+  void SetVersionsFile(const std::filesystem::path& fileName, int fd);
   // Removes the versions file, when its name still leads to it, and forgets
   // the name.
   void RemoveVersionsFile();
   // The project file that holds the records read at open or written at the
-  // last save, and its stamp then: while the file keeps that stamp, a record
-  // the versions file lost (a temp cleaner, a full temp folder) is read back
-  // from it.
+  // last save, and its stamp then. The file is held open: while it keeps that
+  // stamp, a record the versions file lost (a temp cleaner, a full temp
+  // folder) is read back from it, even after another instance saved a new
+  // file under its name.
   void SetProjectFile(const std::filesystem::path& fileName, const std::optional<TVELFileStamp>& stamp);
   // Lists the archived records of a project file and copies them, one at a
   // time, into the versions file. A versions file that cannot take them is
@@ -104,6 +108,11 @@ public:
   // written whole raises EVELError and leaves the file as it was before.
   void ArchiveVersionRecord(TVELVersionInfo& info, const TVELProjectSettings* settings, const TVELLabels* labels,
                             const TVELVersionDiagrams* diagrams, const TVELDataDictionary* model);
+  // After an archive that found the versions file cut behind the program's
+  // back: the versions whose records neither it nor the unchanged project
+  // file holds any more are marked deleted and their numbers returned, so
+  // the loss is told once, there, and not again at each save.
+  std::vector<std::string> DropUnreadableVersions();
   // Writes every listed version that is not deleted, with its current
   // description, in the order of the list. A version whose record neither
   // the versions file nor the unchanged project file holds any more is
@@ -145,6 +154,9 @@ private:
   // Writes the record at the end of the last whole one and drops any bytes
   // after it; on a failure the file is cut back to where it was.
   void AppendRecord(std::string_view record);
+  // The length of the whole records at the start of the bytes, with the line
+  // break after the last.
+  static std::size_t EndOfWholeRecords(std::string_view bytes);
   // The records of the project file, when it still has the stamp it had
   // when they were read or written; empty otherwise.
   std::string ProjectFileRecords() const;
@@ -158,8 +170,12 @@ private:
   int fd_ = -1;
   // The length of the versions file up to the end of its last whole record.
   std::int64_t recordedLength_ = 0;
+  // An append found the file shorter than recordedLength_.
+  bool shortened_ = false;
   std::filesystem::path projectFile_;
   std::optional<TVELFileStamp> projectStamp_;
+  // That file as it was then; -1 when it was not kept.
+  int projectFd_ = -1;
 };
 
 // The VERSION record of the parts given, in their fixed order.

@@ -4,6 +4,7 @@
 #include <QStandardPaths>
 #include <QSysInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
 #include <cmath>
@@ -17,6 +18,7 @@
 #include <sys/stat.h>
 #include <sys/utsname.h>
 #include <unistd.h>
+#include <utility>
 
 #include "utils/zAppContext.h"
 #include "utils/zCaseFold.h"
@@ -215,6 +217,46 @@ fs::path CreateFreeNumberedFile(const fs::path& folder, std::string_view baseNam
   }
 }
 
+int OpenFreeNumberedFile(const fs::path& folder, std::string_view baseName, std::string_view extension,
+                         fs::path& fileName) {
+  for (long long n = 1;; ++n) {
+    fs::path name = NumberedName(folder, baseName, n, extension);
+    const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd >= 0) {
+      ::flock(fd, LOCK_EX | LOCK_NB);
+      fileName = std::move(name);
+      return fd;
+    }
+    if (errno != EEXIST) throw EVELError(Fmt("Cannot create file \"%s\". %s", name, ErrnoText(errno)));
+  }
+}
+
+void CloseWorkingFile(int& fd, const fs::path& fileName) {
+  if (fd < 0) return;
+  struct stat held {}, named {};
+  if (!fileName.empty() && ::fstat(fd, &held) == 0 && ::lstat(fileName.c_str(), &named) == 0 &&
+      held.st_dev == named.st_dev && held.st_ino == named.st_ino)
+    ::unlink(fileName.c_str());
+  ::close(std::exchange(fd, -1));
+}
+
+std::string ReadOpenFile(int fd) {
+  std::string bytes;
+  struct stat st {};
+  if (fd < 0 || ::fstat(fd, &st) != 0) throw EVELError(Fmt("Cannot read a working file. %s", ErrnoText(errno)));
+  bytes.resize(static_cast<std::size_t>(st.st_size));
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw EVELError(Fmt("Cannot read a working file. %s", ErrnoText(errno)));
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  bytes.resize(done);
+  return bytes;
+}
+
 void FindFiles(const fs::path& folder, std::string_view mask, std::vector<fs::path>& list) {
   const fs::path dir = folder.empty() ? fs::path(".") : folder;
   std::error_code ec;
@@ -313,15 +355,29 @@ std::string ReadFileBytes(const fs::path& fileName, std::uint64_t maxBytes) {
   return data;
 }
 
-std::optional<TVELFileStamp> FileStampOf(const fs::path& fileName) {
-  struct stat st {};
-  if (::stat(fileName.c_str(), &st) != 0) return std::nullopt;
+namespace {
+
+TVELFileStamp StampOfStat(const struct stat& st) {
   TVELFileStamp stamp;
   stamp.Device = static_cast<std::uint64_t>(st.st_dev);
   stamp.Inode = static_cast<std::uint64_t>(st.st_ino);
   stamp.Size = static_cast<std::int64_t>(st.st_size);
   stamp.ModifiedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
   return stamp;
+}
+
+}  // namespace
+
+std::optional<TVELFileStamp> FileStampOf(const fs::path& fileName) {
+  struct stat st {};
+  if (::stat(fileName.c_str(), &st) != 0) return std::nullopt;
+  return StampOfStat(st);
+}
+
+std::optional<TVELFileStamp> FileStampOfOpen(int fd) {
+  struct stat st {};
+  if (fd < 0 || ::fstat(fd, &st) != 0) return std::nullopt;
+  return StampOfStat(st);
 }
 
 std::string ReadTextFile(const fs::path& fileName) { return TextFileBytesToUtf8(ReadFileBytes(fileName)); }
@@ -396,27 +452,46 @@ bool IsRandomSuffix(std::string_view suffix) {
          });
 }
 
-void RemoveStaleTemporaries(const fs::path& folder, std::string_view prefix) {
+// A young file may belong to a writer that has not locked it yet.
+void RemoveIfUnlockedAndStale(const fs::path& file, std::int64_t now) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+      now - static_cast<std::int64_t>(st.st_mtim.tv_sec) > kStaleTemporarySeconds &&
+      ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+    ::unlink(file.c_str());
+  ::close(fd);
+}
+
+// Calls RemoveIfUnlockedAndStale for the folder's entries whose name the
+// predicate picks.
+template <class Picks>
+void RemoveUnlockedStaleFiles(const fs::path& folder, Picks picks) {
   std::error_code ec;
   fs::directory_iterator it(folder, ec);
   if (ec) return;
   const std::int64_t now = static_cast<std::int64_t>(::time(nullptr));
-  for (const fs::directory_entry& entry : it) {
-    const std::string name = entry.path().filename().native();
-    if (name.size() != prefix.size() + 6 || !name.starts_with(prefix) || !IsRandomSuffix(name.substr(prefix.size())))
-      continue;
-    const int fd = ::open(entry.path().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) continue;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
-        now - static_cast<std::int64_t>(st.st_mtim.tv_sec) > kStaleTemporarySeconds &&
-        ::flock(fd, LOCK_EX | LOCK_NB) == 0)
-      ::unlink(entry.path().c_str());
-    ::close(fd);
-  }
+  for (const fs::directory_entry& entry : it)
+    if (picks(std::string_view(entry.path().filename().native()))) RemoveIfUnlockedAndStale(entry.path(), now);
+}
+
+void RemoveStaleTemporaries(const fs::path& folder, std::string_view prefix) {
+  RemoveUnlockedStaleFiles(folder, [&](std::string_view name) {
+    return name.size() == prefix.size() + 6 && name.starts_with(prefix) && IsRandomSuffix(name.substr(prefix.size()));
+  });
 }
 
 }  // namespace
+
+void RemoveAbandonedWorkingFiles(const fs::path& folder, std::string_view baseName, std::string_view extension) {
+  RemoveUnlockedStaleFiles(folder, [&](std::string_view name) {
+    if (name.size() <= baseName.size() + extension.size() || !name.starts_with(baseName) || !name.ends_with(extension))
+      return false;
+    const std::string_view number = name.substr(baseName.size(), name.size() - baseName.size() - extension.size());
+    return std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
+  });
+}
 
 std::string TVELAtomicFileSink::TemporaryPrefix(const fs::path& target) {
   std::string name = target.filename().native();

@@ -78,6 +78,24 @@ std::filesystem::path GetFreeNumberedFileName(const std::filesystem::path& folde
 // This is how temporary working files are made.
 std::filesystem::path CreateFreeNumberedFile(const std::filesystem::path& folder, std::string_view baseName,
                                              std::string_view extension);
+// A working file made, opened for reading and writing and locked in one
+// step: the descriptor is returned and never handed on by name, so a temp
+// cleaner that removes the name and another instance that makes a file of
+// the freed name cannot share it. The lock (flock) lasts as long as the
+// descriptor and tells RemoveAbandonedWorkingFiles that its owner lives.
+int OpenFreeNumberedFile(const std::filesystem::path& folder, std::string_view baseName, std::string_view extension,
+                         std::filesystem::path& fileName);
+// Closes a descriptor of OpenFreeNumberedFile and removes its file, when the
+// name still leads to that file: another instance may have made its own under
+// the name after a cleaner removed this one.
+void CloseWorkingFile(int& fd, const std::filesystem::path& fileName);
+// All bytes of an open file; raises EVELError when it cannot be read.
+std::string ReadOpenFile(int fd);
+// Removes the folder's baseName<n>extension files that no process holds
+// locked and that were not written for a minute: working files a killed
+// instance left. A live instance's file is never touched.
+void RemoveAbandonedWorkingFiles(const std::filesystem::path& folder, std::string_view baseName,
+                                 std::string_view extension);
 // Appends folder / name for every entry of the folder (sub-folders included)
 // whose name matches the mask (engine text; "*" and "?", ignoring case), sorted
 // by name; "?" stands for one character.
@@ -122,6 +140,8 @@ struct TVELFileStamp {
 };
 // The stamp of the file the name leads to; nullopt when there is none.
 std::optional<TVELFileStamp> FileStampOf(const std::filesystem::path& fileName);
+// The same for an open file, whatever name leads to it now.
+std::optional<TVELFileStamp> FileStampOfOpen(int fd);
 // The same for output streamed in pieces: the bytes go to a temporary file
 // beside the target, and Commit puts it in the target's place only once every
 // byte was written and the data reached the disk (fdatasync), each step

@@ -233,8 +233,7 @@ TEST_F(FileConversionTest, VersionsOfFormat30AreRebuiltInOrder) {
   project.SetFileName(Fixture("shop30.vlz"));
   project.FileFormat = "30";
   TVELFileConverter converter(project);
-  const fs::path result = converter.Convert();
-  const std::string text = ReadBytes(result);
+  const std::string text = converter.Convert();
   EXPECT_EQ(text.rfind("\r\n<VERSION>", 0), 0u);
   EXPECT_EQ(text.find("<?xml"), std::string::npos);
   EXPECT_EQ(text.find("FILEFORMATVERSION"), std::string::npos);
@@ -333,7 +332,7 @@ TEST_F(FileConversionTest, Format51SettingsAreGroupedAndNewerFormatsKeepTheirSha
   project.SetFileName(Fixture("items51.vlz"));
   project.FileFormat = "51";
   TVELFileConverter converter(project);
-  const std::vector<std::string> versions = ElementsOf("VERSION", ReadBytes(converter.Convert()));
+  const std::vector<std::string> versions = ElementsOf("VERSION", converter.Convert());
   ASSERT_EQ(versions.size(), 1u);
   const std::string settings = ReadRawLeafFromXML("PROJECTSETTINGS", versions[0]);
   ASSERT_EQ(settings.find("<COMMONSETTINGS>"), 0u) << settings;
@@ -413,6 +412,79 @@ TEST_F(FileConversionTest, CancellingTheTargetChoiceOpensNothing) {
   EXPECT_EQ(ErrorOf([&] { project->Open(file); }), "Conversion aborted by user.");
   EXPECT_EQ(ReadBytes(file), before);
   EXPECT_EQ(ReadBytes(folder / "shop20 varlov21.vlz"), before);
+  EXPECT_EQ(project->DataDictionary.Count(), 0);
+  EXPECT_TRUE(ConversionFiles().empty());
+}
+
+namespace {
+
+std::vector<std::string> LabelsOf(const TVELProject& project) {
+  TStringList labels;
+  project.Versions.GetVersionLabels(labels, false);
+  return labels;
+}
+
+// What a second instance converting another project at the same time, or a
+// temp cleaner, does to the conversion's working file after its first record.
+enum class TInterference { Removed, RemovedAndTakenByAnotherConversion, Cut };
+TInterference interference;
+std::string othersRecords;
+
+void Interfere(const fs::path& workingFile) {
+  TVELFileConverter::AfterRecord = nullptr;
+  if (interference == TInterference::Cut) {
+    fs::resize_file(workingFile, fs::file_size(workingFile) / 2);
+    return;
+  }
+  fs::remove(workingFile);
+  // The other instance makes its working file under the first free name.
+  if (interference == TInterference::RemovedAndTakenByAnotherConversion) WriteBytes(workingFile, othersRecords);
+}
+
+}  // namespace
+
+TEST_F(FileConversionTest, AConversionReadsBackOnlyTheRecordsItWrote) {
+  auto undisturbed = NewOldProject();
+  undisturbed->Open(Fixture("shop30.vlz", "reference.vlz"));
+  const std::string model = undisturbed->DataDictionary.SaveToXML();
+  const std::vector<std::string> labels = LabelsOf(*undisturbed);
+  ASSERT_EQ(labels.size(), 2u);
+  {
+    TVELProject other;
+    other.SetFileName(Fixture("items51.vlz"));
+    other.FileFormat = "51";
+    othersRecords = TVELFileConverter(other).Convert();
+  }
+  for (const TInterference kind : {TInterference::Removed, TInterference::RemovedAndTakenByAnotherConversion}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    interference = kind;
+    TVELFileConverter::AfterRecord = Interfere;
+    auto project = NewOldProject();
+    project->Open(Fixture("shop30.vlz"));
+    EXPECT_EQ(TVELFileConverter::AfterRecord, nullptr) << "the interference took place";
+    EXPECT_EQ(project->DataDictionary.SaveToXML(), model);
+    EXPECT_EQ(LabelsOf(*project), labels);
+    // The other instance's file is its own to remove.
+    const std::vector<fs::path> left = ConversionFiles();
+    if (kind == TInterference::Removed) {
+      EXPECT_TRUE(left.empty());
+    } else {
+      ASSERT_EQ(left.size(), 1u);
+      EXPECT_EQ(ReadBytes(left[0]), othersRecords);
+      fs::remove(left[0]);
+    }
+  }
+
+  // A file cut behind the conversion's back is refused, not read as it is.
+  interference = TInterference::Cut;
+  TVELFileConverter::AfterRecord = Interfere;
+  const fs::path file = Fixture("shop30.vlz", "cut.vlz");
+  const std::string before = ReadBytes(file);
+  auto project = NewOldProject();
+  EXPECT_NE(ErrorOf([&] { project->Open(file); }).find("was changed by another program while the conversion wrote it"),
+            std::string::npos);
+  TVELFileConverter::AfterRecord = nullptr;
+  EXPECT_EQ(ReadBytes(file), before);
   EXPECT_EQ(project->DataDictionary.Count(), 0);
   EXPECT_TRUE(ConversionFiles().empty());
 }

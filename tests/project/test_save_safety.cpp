@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <csignal>
@@ -261,18 +262,21 @@ TEST_F(SaveSafetyTest, AnArchiveOntoAFullTempFolderLeavesTheProjectSaveable) {
 // A temp folder that is full when the project opens: the records stay in
 // the project file, and the project opens, switches to a version and saves
 // with its whole history.
-TEST_F(SaveSafetyTest, AProjectOpenedOntoAFullTempFolderKeepsItsHistory) {
+// A project saved with the versions "one" and "two", opened while the temp
+// folder takes no more than 64 bytes.
+std::unique_ptr<TVELProject> OpenedOntoAFullTempFolder(const std::function<std::unique_ptr<TVELProject>()>& opened) {
   {
-    auto project = Opened();
+    auto project = opened();
     project->ArchiveCurrentModel(0, "one", "");
     project->ArchiveCurrentModel(0, "two", "");
-    ASSERT_TRUE(project->Save());
+    EXPECT_TRUE(project->Save());
   }
-  std::unique_ptr<TVELProject> project;
-  {
-    TFileSizeLimit full(64);
-    project = Opened();
-  }
+  TFileSizeLimit full(64);
+  return opened();
+}
+
+TEST_F(SaveSafetyTest, AProjectOpenedOntoAFullTempFolderKeepsItsHistory) {
+  auto project = OpenedOntoAFullTempFolder([this] { return Opened(); });
   EXPECT_EQ(ReadBytes(project->Versions.VersionsFile), "") << "no record fitted, nor a part of one";
   EXPECT_EQ(VersionLabels(*project), (std::vector<std::string>{"two", "one"}));
   TVELDataDictionary two;
@@ -348,13 +352,16 @@ TEST_F(SaveSafetyTest, AVersionsFileRemovedOrEmptiedBehindTheProgramStillSaves) 
     EXPECT_EQ(VersionLabels(*Opened()), (std::vector<std::string>{"two", "one"}));
   }
 
-  // Emptied, and the project file rewritten by another window meanwhile.
+  // Emptied, and the project file rewritten in place by another program
+  // meanwhile: neither holds the records any more.
   prompter_.ClearTranscript();
   auto project = Opened();
   auto other = Opened();
   WriteBytes(project->Versions.VersionsFile, "");
   other->Versions.MarkAllVersionsDeleted();
+  other->SetFileName(fs::path(dir_) / "Other.vlz");
   ASSERT_TRUE(other->Save());
+  WriteBytes(file_, ReadBytes(fs::path(dir_) / "Other.vlz"));
   prompter_.DialogAnswer = mrYes;
   ASSERT_TRUE(project->Save());
   ASSERT_EQ(prompter_.Transcript().size(), 2u);
@@ -468,6 +475,60 @@ TEST_F(SaveSafetyTest, ALongFileNameSavesInPlace) {
     fs::remove(file);
   }
   EXPECT_EQ(FolderEntries(dir_), std::vector<std::string>{"Model.vlz"});
+}
+
+}  // namespace
+
+namespace {
+
+// A temp cleaner cuts the versions file inside a record. The record it cut
+// is named once, at the next archive, which goes after the last whole record;
+// the later archives and the saves keep everything else without a word.
+TEST_F(SaveSafetyTest, AVersionsFileCutInsideARecordLosesOnlyThatRecord) {
+  auto project = Opened();
+  project->ArchiveCurrentModel(0, "a", "");
+  const std::int64_t whole = static_cast<std::int64_t>(fs::file_size(project->Versions.VersionsFile));
+  const std::string cutNumber = project->ArchiveCurrentModel(0, "b", "")->VersionNumber;
+  fs::resize_file(project->Versions.VersionsFile, static_cast<std::uintmax_t>(whole + 100));
+  TVELDataDictionary model;
+  std::string error;
+  try {
+    project->LoadVersionInto(cutNumber, model);
+  } catch (const EVELError& e) {
+    error = e.what();
+  }
+  EXPECT_NE(error.find("The archived version \"b\" (2) cannot be read"), std::string::npos) << error;
+
+  project->ArchiveCurrentModel(0, "c", "");
+  ASSERT_EQ(prompter_.Transcript().size(), 1u);
+  EXPECT_NE(prompter_.Transcript()[0].find("archived version \"b\" (2) are no longer"), std::string::npos);
+  EXPECT_NE(prompter_.Transcript()[0].find("the project goes on without it"), std::string::npos)
+      << prompter_.Transcript()[0];
+  project->ArchiveCurrentModel(0, "d", "");
+  EXPECT_EQ(VersionLabels(*project), (std::vector<std::string>{"d", "c", "a"}));
+  ASSERT_TRUE(project->Save());
+  ASSERT_TRUE(project->Save());
+  EXPECT_EQ(prompter_.Transcript().size(), 1u);
+  auto reopened = Opened();
+  EXPECT_EQ(VersionLabels(*reopened), (std::vector<std::string>{"d", "c", "a"}));
+  reopened->LoadVersionInto(reopened->Versions.FindVersionByLabel("d")->VersionNumber, model);
+  EXPECT_NE(model.FindEntity("table_59"), nullptr);
+}
+
+// The temp folder is full at open, so the history stays in the project file;
+// another window saves the file, and this one overwrites it: the history it
+// read is still in the file it opened, and goes into its save.
+TEST_F(SaveSafetyTest, AnOverwriteAfterAnOpenOntoAFullTempFolderKeepsTheHistory) {
+  auto project = OpenedOntoAFullTempFolder([this] { return Opened(); });
+  auto other = Opened();
+  AddNamedEntity(other->DataDictionary, "from_other");
+  ASSERT_TRUE(other->Save());
+  prompter_.DialogAnswer = mrYes;
+  ASSERT_TRUE(project->Save());
+  EXPECT_EQ(prompter_.Transcript().size(), 1u) << "only the question of the file changed on disk";
+  auto reopened = Opened();
+  EXPECT_EQ(VersionLabels(*reopened), (std::vector<std::string>{"two", "one"}));
+  EXPECT_EQ(reopened->DataDictionary.FindEntity("from_other"), nullptr);
 }
 
 }  // namespace

@@ -3,8 +3,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <csignal>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <utime.h>
 
 #include "utils/zAppContext.h"
 #include "utils/zError.h"
@@ -60,6 +63,46 @@ TEST_F(FilesTest, NumberedFilesAreCreatedExclusivelyAndPrivately) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   EXPECT_EQ(st.st_size, 0);
   EXPECT_THROW(CreateFreeNumberedFile(Path("missing"), "x", ".tmp"), EVELError);
+}
+
+// Working files are made and opened in one step; those whose owner was
+// killed go at the next start, a live owner's never.
+TEST_F(FilesTest, WorkingFilesAreHeldByTheirOwnerAndLeftOnesRemoved) {
+  fs::path mine;
+  int fd = OpenFreeNumberedFile(dir_, "vlzversions", ".vvf", mine);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(mine, Path("vlzversions1.vvf"));
+  const pid_t child = ::fork();
+  if (child == 0) {
+    fs::path name;
+    OpenFreeNumberedFile(dir_, "vlzversions", ".vvf", name);
+    ::raise(SIGKILL);
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  Touch("vlzversions3.vvf");      // a live owner that has not locked it yet
+  Touch("vlzversions-keep.vvf");  // no name of ours
+  const auto age = [&](const char* name) {
+    const utimbuf old{::time(nullptr) - 120, ::time(nullptr) - 120};
+    ::utime(Path(name).c_str(), &old);
+  };
+  RemoveAbandonedWorkingFiles(dir_, "vlzversions", ".vvf");
+  EXPECT_TRUE(fs::exists(Path("vlzversions2.vvf"))) << "too young to judge";
+  for (const char* name : {"vlzversions1.vvf", "vlzversions2.vvf", "vlzversions-keep.vvf"}) age(name);
+  RemoveAbandonedWorkingFiles(dir_, "vlzversions", ".vvf");
+  EXPECT_TRUE(fs::exists(mine));
+  EXPECT_FALSE(fs::exists(Path("vlzversions2.vvf")));
+  EXPECT_TRUE(fs::exists(Path("vlzversions3.vvf")));
+  EXPECT_TRUE(fs::exists(Path("vlzversions-keep.vvf")));
+
+  // Closing removes the file only while the name still leads to it.
+  fs::remove(mine);
+  Touch("vlzversions1.vvf", "another instance's");
+  CloseWorkingFile(fd, mine);
+  EXPECT_EQ(fd, -1);
+  EXPECT_EQ(Bytes(mine), "another instance's");
 }
 
 TEST_F(FilesTest, TempFolderIsPrivateAndNotTakenOverByOthers) {

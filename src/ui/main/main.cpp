@@ -322,6 +322,7 @@ void TFormMain::StartUp() {
     return;
   }
   CreateApplicationDataFolders();
+  RemoveAbandonedProjectWorkingFiles();
   PrepareLocalRepository();
   LoadRepositorySettings(*repositorySettings_);
   CheckOptionFolders();
