@@ -111,6 +111,9 @@ TFormSetupRepositoryDatabaseConnection::TFormSetupRepositoryDatabaseConnection(Q
   eWorkingFolder = new TVELLabeledDirectoryPicker(tsWorkingFolder);
   eWorkingFolder->setObjectName(QStringLiteral("eWorkingFolder"));
   eWorkingFolder->BoundLabel()->SetCaption(QStringLiteral("Working folder:"));
+  // The layout puts the picker at the page's edge: a caption to its left
+  // would fall outside the page, so it stands in the room kept above.
+  eWorkingFolder->SetLabelPosition(lpAbove);
   folderPage->addSpacing(eWorkingFolder->sizeHint().height());
   folderPage->addWidget(eWorkingFolder);
   folderPage->addStretch(1);
