@@ -666,7 +666,7 @@ void TVELSQLParser::ParseCreateTable(TStringList& tokens) {
   // A target without table options has no place to write them back: kept,
   // the model check would empty them later under a message that names no
   // clause, so the import says here what it leaves out.
-  if (const TVELDatabaseSettings* settings = Model->DatabaseSettings.get();
+  if (const TVELDatabaseSettings* settings = entity->GetDatabaseSettings();
       !options.empty() && settings != nullptr && !settings->enabletableoptions) {
     AddMessage(nullptr, TVELMessageKind::Warning,
                Fmt("Table \"%s\": its clause \"%s\" is not kept: the target has no table options.",

@@ -315,7 +315,7 @@ TEST_F(VersionAlterOnPostgreSQL, ColumnMovedOntoADomainTakesTheDomainAndAMissing
 
   auto later = std::make_unique<TVELDataDictionary>();
   later->Assign(*earlier);
-  TableOf(*later, "price").Attributes.FindByName("amount")->SetDomainByName("money4");
+  dynamic_cast<TVELAttribute*>(TableOf(*later, "price").Attributes.FindByName("amount"))->SetDomainByName("money4");
   later->SelectAllObjects();
 
   const std::string script = TVersionAlter(*later, *earlier).Script(connection);

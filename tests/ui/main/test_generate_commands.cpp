@@ -53,6 +53,8 @@ protected:
         dynamic_cast<QLineEdit*>(form->Frame->FindParameterControl(key))->setText(ToQPath(file));
       form->cbArchiveModel->setChecked(Archive);
       form->bOK->click();
+      // A refusal keeps the window open for another choice; the user closes it.
+      if (form->isVisible()) form->reject();
       return true;
     }
     if (auto* check = dynamic_cast<TFormModelCheck*>(&d)) {
@@ -227,17 +229,13 @@ TEST_F(GenerateCommandsTest, GenerationChecksAsksWritesAndReports) {
 }
 
 TEST_F(GenerateCommandsTest, AColumnTheCheckRefusesStopsTheRunNamedBeforeAnyFile) {
-  // A column without a name cannot be written: the run says which and
-  // writes nothing, without the check option.
+  // A column without a name cannot be written: the window says which and
+  // writes nothing, and offers no Yes that would write nothing either.
   AddTypedAttribute(*AddTable("Orders"), "", "INTEGER");
   Archive = true;
   BoxAnswer = "Yes";
   Generate();
   EXPECT_EQ(Seen, (std::vector<std::string>{"Generate dialog",
-                                            "The model check finds 1 error(s) in what would be generated for SQLite "
-                                            "3:\nOrders.: Attribute name may not be empty.\nGo on with the generation? "
-                                            "An error in an object it creates stops it before any file is written; No "
-                                            "returns to this window.",
                                             "No script was written: the model check finds errors in the objects it "
                                             "would create.\nOrders.: Attribute name may not be empty."}));
   EXPECT_TRUE(ResultFiles.empty());
