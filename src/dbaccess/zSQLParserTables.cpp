@@ -836,6 +836,17 @@ void TVELSQLParser::ParseCreateTable(TStringList& tokens) {
   options.erase(0, std::min(options.size(), options.find_first_not_of(" \t\r\n")));
   options.erase(options.find_last_not_of(" \t\r\n") + 1);
   ResolveBinaryCollations(*entity);
+  // A target without table options has no place to write them back: kept,
+  // the model check would empty them later under a message that names no
+  // clause, so the import says here what it leaves out.
+  if (const TVELDatabaseSettings* settings = entity->GetDatabaseSettings();
+      !options.empty() && settings != nullptr && !settings->enabletableoptions) {
+    AddMessage(nullptr, TVELMessageKind::Warning,
+               Fmt("Table \"%s\": its clause \"%s\" is not kept: the target has no table options.",
+                   entity->GetName(), options),
+               nullptr);
+    options.clear();
+  }
 }
 
 void TVELSQLParser::ResolveBinaryCollations(const TVELEntity& entity) {

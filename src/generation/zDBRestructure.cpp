@@ -157,6 +157,7 @@ void TDBRestructure::StartRun(TVELDataDictionary* model, TVELDataDictionary* old
   Clear();
   StatementsWritten = 0;
   runTransaction_ = runFailed_ = scriptTransaction_ = stopAtFailure_ = false;
+  remadeViews_.clear();
   ran_.clear();
   notRun_.clear();
   withheld_ = 0;
@@ -446,7 +447,9 @@ bool TDBRestructure::DropTrigger(TVELTrigger& trigger) {
   return ExecuteStatement(Filler->FillTrigger(trigger, Target().SQLDropTrigger), &trigger);
 }
 bool TDBRestructure::DropView(TVELView& view) {
-  return ExecuteStatement(Filler->FillView(view, Target().SQLDropView), &view);
+  const std::string& tolerant = Target().SQLDropViewIfExists;
+  const bool remade = remadeViews_.count(&view) > 0 && !tolerant.empty();
+  return ExecuteStatement(Filler->FillView(view, remade ? tolerant : Target().SQLDropView), &view);
 }
 bool TDBRestructure::DropSequence(TVELSequence& sequence) {
   return ExecuteStatement(Filler->FillSequence(sequence, Target().SQLDropSequence), &sequence);

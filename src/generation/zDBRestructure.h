@@ -467,6 +467,9 @@ private:
   int refusals_ = 0;
   // Folded names of what the alter drops before its table changes.
   std::unordered_set<std::string> droppedFirst_;
+  // Views the alter drops only to make them again: one already missing from
+  // the database must not stop the script before its real changes.
+  std::unordered_set<const TVELNamedObject*> remadeViews_;
 
   // The definition every template, comparison and comment marker of a run
   // comes from: the connection's, or an empty one without a connection

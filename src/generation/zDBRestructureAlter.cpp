@@ -1120,6 +1120,8 @@ bool TDBRestructure::GenerateAlterScript(TVELDataDictionary* newModel, TVELDataD
   droppedFirst_.clear();
   for (const TVELObjectRefs* dropped : {&triggersToDrop, &objectsToDrop, &keysToDrop})
     for (TVELNamedObject* object : *dropped) droppedFirst_.insert(FoldedText(object->GetName()));
+  for (TVELNamedObject* object : objectsToDrop)
+    if (dynamic_cast<TVELView*>(object) && newModel->FindMatching(object) != nullptr) remadeViews_.insert(object);
 
   // What would fail part-way is found before anything is changed: a road
   // stopped half-way leaves tables without their keys on a server that

@@ -858,6 +858,11 @@ TMarkedText TVELTemplateFiller::ColumnText(TVELAttribute& column, const TMarkedT
     const TVELAttribute* previous = table && position > 0 ? table->GetAttribute(position - 1) : nullptr;
     ReplaceIn(t, "%prevcolumnname%", previous ? "AFTER " + QuotedColumnName(previous) : "FIRST");
   }
+  // A column on a domain is written with the domain, as the create road
+  // writes it: changed to the domain's base type instead, the database would
+  // never match the model again.
+  if (const TVELDomain* domain = column.GetDomain(); domain != nullptr && Has(t, "%physicaldatatype%"))
+    ReplaceIn(t, "%physicaldatatype%", domain->GetQuotedQualifiedName());
   t = DataTypeText(*column.DataType, t);
   if (Has(t, "%datatype%")) ReplaceIn(t, "%datatype%", ScriptDataType(column));
   t = ReplaceNameForms(t, "domain", NameForms(column.GetDomain()));

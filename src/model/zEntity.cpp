@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <regex>
 
 #include "elements/zXMLTagIndex.h"
 #include "elements/zXMLUtils.h"
@@ -24,7 +25,37 @@ void RestoreSnapshotLastID(TVELNamedObjectsList& list, int32_t value) {
   list.UpdateLastID();
 }
 
+// A trigger's statement names its table after ON (FOR on Firebird): a table
+// renamed in the model takes its triggers along, or its own create script
+// would make them on a table that is no longer there. The name keeps its
+// schema and its quotes; only the trigger's own table is renamed.
+std::string TriggerCodeOnRenamedTable(const std::string& code, const std::string& oldName,
+                                      const std::string& newName) {
+  static const std::regex onTable(
+      R"((\b(?:ON|FOR)\s+)((?:"(?:[^"]|"")*"|`[^`]*`|\[[^\]]*\]|[A-Za-z_][A-Za-z_0-9$]*)\s*\.\s*)?("(?:[^"]|"")*"|`[^`]*`|\[[^\]]*\]|[A-Za-z_][A-Za-z_0-9$]*))",
+      std::regex::icase);
+  for (auto it = std::sregex_iterator(code.begin(), code.end(), onTable); it != std::sregex_iterator(); ++it) {
+    const std::smatch& m = *it;
+    const std::string name = m.str(3);
+    const bool quoted = name.front() == '"' || name.front() == '`' || name.front() == '[';
+    const std::string bare = quoted ? name.substr(1, name.size() - 2) : name;
+    if (quoted ? bare != oldName : !SameText(bare, oldName)) continue;
+    const std::string written = quoted ? name.front() + newName + name.back() : newName;
+    return code.substr(0, static_cast<std::size_t>(m.position(3))) + written +
+           code.substr(static_cast<std::size_t>(m.position(3) + m.length(3)));
+  }
+  return code;
+}
+
 }  // namespace
+
+void TVELEntity::SetName(std::string_view name) {
+  const std::string oldName = GetName();
+  TVELObjectWithConnections::SetName(name);
+  const std::string newName = GetName();
+  if (oldName.empty() || newName == oldName) return;
+  for (TVELTrigger* trigger : Triggers) trigger->Code = TriggerCodeOnRenamedTable(trigger->Code, oldName, newName);
+}
 
 TVELEntity::TVELEntity(TVELObject* owner) : TVELObjectWithConnections(owner) {
   ObjectType = TVELObjectType::Entity;

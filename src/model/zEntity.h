@@ -47,6 +47,9 @@ public:
   explicit TVELEntity(TVELObject* owner);
   ~TVELEntity() override;
   std::string ClassName() const override { return "TVELEntity"; }
+  // A renamed table takes its triggers' ON clauses along, whichever road
+  // renamed it.
+  void SetName(std::string_view name) override;
 
   // Creates, numbers, (optionally) names and appends a child of one of the
   // four child classes, binds its events and announces it.

@@ -199,22 +199,22 @@ void PrepareGenerationCopy(const TVELProject& project, const TVELDataDictionary&
   copy.PrepareForGeneration(&options, AppContext().Relationships);
 }
 
-TStringList ModelCheckErrorsForRun(const TVELProject& project, const TVELDataDictionary& model) {
+TVELRunCheckErrors ModelCheckErrorsForRun(const TVELProject& project, const TVELDataDictionary& model) {
   auto copy = std::make_unique<TVELDataDictionary>();
   TScopeExit clear([&] { copy->Clear(); });
   TVELSettingsList options;
   options.Assign(project.Settings.GenDB_Options);
   PrepareGenerationCopy(project, model, *copy, options, nullptr);
-  TStringList lines;
+  TVELRunCheckErrors errors;
   copy->OnMessage = [&](TVELObject*, TVELMessageKind kind, const std::string& text, TVELNamedObject* object) {
     if (kind != TVELMessageKind::Error) return;
     if (object == nullptr)
-      lines.push_back(text);
+      errors.Other.push_back(text);
     else if (WrittenByRun(object))
-      lines.push_back(object->GetDisplayName() + ": " + text);
+      errors.Stopping.push_back(object->GetDisplayName() + ": " + text);
   };
   copy->ValidateForTarget();
-  return lines;
+  return errors;
 }
 
 std::string GenerationCheckQuestion(const TStringList& errors, std::string_view target) {
@@ -223,9 +223,13 @@ std::string GenerationCheckQuestion(const TStringList& errors, std::string_view 
   for (std::size_t i = 0; i < errors.size() && i < kShown; ++i) list += errors[i] + "\r\n";
   if (errors.size() > kShown) list += Fmt("... and %d more.\r\n", static_cast<int>(errors.size() - kShown));
   return Fmt("The model check finds %d error(s) in what would be generated for %s:\r\n%sGo on with the "
-             "generation? An error in an object it creates stops it before any file is written; No returns to "
-             "this window.",
+             "generation? No returns to this window.",
              static_cast<int>(errors.size()), target, list);
+}
+
+std::string GenerationStoppedMessage(const TStringList& stopping) {
+  return "No script was written: the model check finds errors in the objects it would create.\r\n" +
+         JoinStrings(stopping, "\r\n");
 }
 
 void RefuseErrorsInWrittenObjects(const TVELDataDictionary& prepared) {
@@ -241,8 +245,7 @@ void RefuseErrorsInWrittenObjects(const TVELDataDictionary& prepared) {
   };
   checked->ValidateForTarget();
   if (lines.empty()) return;
-  throw EVELError("No script was written: the model check finds errors in the objects it would create.\r\n" +
-                  JoinStrings(lines, "\r\n"));
+  throw EVELError(GenerationStoppedMessage(lines));
 }
 
 void CheckModelForGeneration(TVELDataDictionary& model, const TVELMessageEvent& onMessage) {

@@ -69,14 +69,23 @@ void PrepareGenerationCopy(const TVELProject& project, const TVELDataDictionary&
                            TVELSettingsList& options, const TVELMessageEvent& onMessage);
 
 // The Errors of the model check on the copy a run of the project's
-// generation settings would prepare, those of objects it writes as
-// "object: text", those of no object as their text; the model and the
-// settings stay as they are.
-TStringList ModelCheckErrorsForRun(const TVELProject& project, const TVELDataDictionary& model);
+// generation settings would prepare; the model and the settings stay as
+// they are.
+struct TVELRunCheckErrors {
+  // "object: text" for the objects the run writes: while one stands, the
+  // run refuses and writes nothing, so going on is no choice to offer.
+  TStringList Stopping;
+  // Those of no object, as their text: told, and the run may go on.
+  TStringList Other;
+};
+TVELRunCheckErrors ModelCheckErrorsForRun(const TVELProject& project, const TVELDataDictionary& model);
 
-// The question the generate window asks before a run whose check finds the
-// errors: the first ten of them, and whether to go on.
+// The question the generate window asks before a run whose check finds
+// only errors that do not stop it: the first ten of them, and whether to
+// go on.
 std::string GenerationCheckQuestion(const TStringList& errors, std::string_view target);
+// Why a run writes nothing: the errors of the objects it would create.
+std::string GenerationStoppedMessage(const TStringList& stopping);
 
 // Raises, naming each object and its error, when the model check finds
 // errors in the objects a run writes (the selected ones and their parts);

@@ -339,6 +339,9 @@ std::vector<TDefinitionKey> SQLCommandKeys() {
     T("sqlcommands", SQLDropProcedure, ""),
     T("sqlcommands", SQLDropRule, ""),
     T("sqlcommands", SQLDropView, ""),
+    // A view the alter makes again may be missing from the database; only
+    // targets whose DROP VIEW can tolerate that have it.
+    KEY_OPTIONAL_TEXT("sqlcommands", SQLDropViewIfExists),
     T("sqlcommands", SQLDropTableComment, ""),
     T("sqlcommands", SQLDropColumnComment, ""),
     T("sqlcommands", SQLAddColumn, ""),

@@ -245,7 +245,7 @@ public:
       SQLDropCheckConstraint, SQLDropUnnamedPKConstraint, SQLDropUnnamedCheckConstraint,
       SQLDropNotNullConstraint, SQLDropDefaultConstraint, SQLDropIndex,
       SQLDropDomain, SQLDropType, SQLDropTrigger, SQLDropSequence, SQLDropProcedure, SQLDropRule,
-      SQLDropView, SQLDropTableComment, SQLDropColumnComment, SQLAddColumn, SQLAddCheckConstraint,
+      SQLDropView, SQLDropViewIfExists, SQLDropTableComment, SQLDropColumnComment, SQLAddColumn, SQLAddCheckConstraint,
       SQLAddUniqueConstraint, SQLAddPKConstraint, SQLAddFKConstraint, SQLAddDefaultConstraint,
       SQLAddNotNullConstraint, SQLAddColumnComment, SQLAddTableComment, SQLAddViewComment,
       SQLAddProcedureComment, SQLAddSequenceComment, SQLAddRuleComment, SQLModifyColumnDataType,

@@ -8,6 +8,7 @@
 #include "dbaccess/zCreateDBConnection.h"
 #include "drivers/zRegisterDrivers.h"
 #include "generation/zDBRestructure.h"
+#include "model/zEntity.h"
 #include "zModelDescription.h"
 #include "zSampleScripts.h"
 #include "targets/zDatabaseSettings.h"
@@ -609,4 +610,19 @@ TEST(SqlImportRealForms, TypesMadeBySpAddTypeAreMade) {
     const std::string created = Joined(GenerateScripts(*run.Model, "mssqlserver2016").Create);
     EXPECT_NE(created.find(c.Made), std::string::npos) << created << Listed(run.Messages);
   }
+}
+
+// A target without table options keeps none from its own scripts: the model
+// check would otherwise blame the model for a clause the import brought in.
+// What is left out is named once in a Warning.
+TEST(SqlImportRealForms, TableOptionsATargetCannotHoldAreNamedNotKept) {
+  const TRun run =
+      ImportOn("mssqlserver2016", "CREATE TABLE [dbo].[t] (id int NOT NULL) ON [PRIMARY] TEXTIMAGE_ON [PRIMARY]\nGO\n");
+  auto* table = dynamic_cast<TVELEntity*>(run.Model->FindByName("t"));
+  ASSERT_NE(table, nullptr) << Listed(run.Lines);
+  EXPECT_EQ(table->TableOptions, "");
+  const auto named = std::count_if(run.Messages.begin(), run.Messages.end(), [](const std::string& line) {
+    return line.find("ON [PRIMARY] TEXTIMAGE_ON [PRIMARY]") != std::string::npos;
+  });
+  EXPECT_EQ(named, 1) << Listed(run.Messages);
 }

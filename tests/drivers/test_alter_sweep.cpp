@@ -336,7 +336,8 @@ TEST(AlterSweep, ViewsReadingAChangeAreDroppedBeforeItAndCreatedAfterOrTheRoadSt
       const auto at = [&](const std::string& verb, const char* view) {
         int found = -1, count = 0;
         for (std::size_t i = 0; i < statements.size(); ++i)
-          if (NamesAfter(statements[i], verb, view)) {
+          // A view only made again is dropped in the form that tolerates its absence.
+          if (NamesAfter(statements[i], verb, view) || NamesAfter(statements[i], verb + " IF EXISTS", view)) {
             found = static_cast<int>(i);
             ++count;
           }

@@ -369,7 +369,7 @@ TFill FillOfKey(std::string_view key) {
                         "SQLModifyDomainDropCheck", "SQLModifyDomainAddCheck", "SQLRenameDomain"});
     put(TFill::Sequence,
         {"SQLCreateSequence", "SQLDropSequence", "SQLAddSequenceComment", "SQLModifySequenceComment"});
-    put(TFill::View, {"SQLCreateView", "SQLDropView", "SQLAddViewComment", "SQLModifyViewComment"});
+    put(TFill::View, {"SQLCreateView", "SQLDropView", "SQLDropViewIfExists", "SQLAddViewComment", "SQLModifyViewComment"});
     put(TFill::Procedure,
         {"SQLCreateProcedure", "SQLDropProcedure", "SQLAddProcedureComment", "SQLModifyProcedureComment"});
     put(TFill::Rule, {"SQLCreateRule", "SQLDropRule", "SQLAddRuleComment", "SQLModifyRuleComment"});

@@ -278,3 +278,60 @@ TEST_F(VersionAlterOnMariaDB, SequenceChangesKeepTheValueReached) {
   EXPECT_NE(FirstColumnOf(connection, "SELECT NEXTVAL(reserve)"), "7");
   connection.Disconnect();
 }
+
+namespace {
+
+// The view reads the column that changes type, so the alter drops it and
+// makes it again; the database has lost it meanwhile.
+const char* const kPgDomainEarlier = R"(
+CREATE DOMAIN money4 AS numeric(19,4);
+CREATE TABLE price (
+  id integer NOT NULL,
+  amount numeric(19,4),
+  CONSTRAINT pk_price PRIMARY KEY (id)
+);
+CREATE VIEW price_list AS SELECT id, amount FROM price;
+)";
+
+}  // namespace
+
+// A column moved onto a domain is altered to the domain, as the create road
+// writes it, so the server then describes the database as the later
+// version's own script makes it; a view the alter makes again is dropped
+// in a form that does not stop the script where the view is missing.
+TEST_F(VersionAlterOnPostgreSQL, ColumnMovedOntoADomainTakesTheDomainAndAMissingViewIsMadeAgain) {
+  TShippedTargetsScope targets;
+  TPgScratchDatabase scratch(Server, CurrentTestName());
+  TPostgreSQLConnection connection;
+  connection.SetDBID("postgresql9");
+  SetParameters(connection, scratch.Name());
+  std::unique_ptr<TVELDataDictionary> earlier = ImportScriptText("postgresql9", kPgDomainEarlier).Model;
+  ASSERT_TRUE(connection.Restructure->GenerateCreateScript(earlier.get(), false))
+      << JoinLines(connection.Restructure->Lines, false);
+  connection.Connect();
+  connection.ExecSQL("INSERT INTO price VALUES (1, 2.5), (2, 1234.5678)");
+  connection.ExecSQL("DROP VIEW price_list");
+  connection.Disconnect();
+
+  auto later = std::make_unique<TVELDataDictionary>();
+  later->Assign(*earlier);
+  dynamic_cast<TVELAttribute*>(TableOf(*later, "price").Attributes.FindByName("amount"))->SetDomainByName("money4");
+  later->SelectAllObjects();
+
+  const std::string script = TVersionAlter(*later, *earlier).Script(connection);
+  EXPECT_NE(script.find("ALTER TABLE \"price\" ALTER COLUMN \"amount\" TYPE \"money4\";"), std::string::npos) << script;
+  EXPECT_NE(script.find("DROP VIEW IF EXISTS \"price_list\";"), std::string::npos) << script;
+  ASSERT_EQ(TVersionAlter(*later, *earlier).Run(connection), "");
+
+  connection.Connect();
+  EXPECT_EQ(FirstColumnOf(connection, "SELECT amount FROM price_list ORDER BY id"), "2.5000,1234.5678");
+  connection.Disconnect();
+
+  TPgScratchDatabase fresh(Server, CurrentTestName() + "_fresh");
+  TPostgreSQLConnection made;
+  made.SetDBID("postgresql9");
+  SetParameters(made, fresh.Name());
+  ASSERT_TRUE(made.Restructure->GenerateCreateScript(later.get(), false)) << JoinLines(made.Restructure->Lines, false);
+  EXPECT_EQ(CatalogueText(DescribePgDatabase(Server, scratch.Name())),
+            CatalogueText(DescribePgDatabase(Server, fresh.Name())));
+}

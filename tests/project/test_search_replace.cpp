@@ -11,6 +11,7 @@
 #include "model/zDomain.h"
 #include "model/zEntity.h"
 #include "model/zProcedure.h"
+#include "model/zTrigger.h"
 #include "project/zSearchReplace.h"
 #include "project/zUndo.h"
 #include "targets/zDatabaseSettings.h"
@@ -217,6 +218,23 @@ TEST_F(SearchReplaceTest, OneUndoTakesBackTheReplacementAloneAfterAnEarlierEdit)
   EXPECT_EQ(Search(same), 0);
   ReplaceInSearchResults(same, hits_, &undo_);
   EXPECT_EQ(undo_.Count(), 1);
+}
+
+// A table renamed by a replacement takes its triggers' ON clauses along, as
+// its editor does: its create script would make them on a table no longer
+// there. The undo gives the project back byte for byte.
+TEST_F(SearchReplaceTest, ARenamedTableTakesItsTriggersAlong) {
+  auto* trigger = customer_->AddChild<TVELTrigger>(true);
+  trigger->SetName("t_touch");
+  trigger->Code = "CREATE TRIGGER t_touch BEFORE INSERT ON \"Customer\" FOR EACH ROW EXECUTE PROCEDURE touch()";
+  const std::string before = Text();
+  TVELSearchOptions options{"^customer$", "Client", false, false, true};
+  ASSERT_EQ(Search(options, {"Entity_ObjectName"}), 1);
+  EXPECT_EQ(ReplaceInSearchResults(options, hits_, &undo_).Processed, 1);
+  EXPECT_EQ(trigger->Code, "CREATE TRIGGER t_touch BEFORE INSERT ON \"Client\" FOR EACH ROW EXECUTE PROCEDURE touch()");
+  hits_.FreeAll();
+  UndoLastActionQuietly(undo_, *project_);
+  EXPECT_EQ(Text(), before);
 }
 
 TEST(MarkedText, SplitsIntoPlainAndBoldPieces) {

@@ -256,13 +256,18 @@ void TFormGenerate::done(int result) {
     // options and objects can still be changed.
     bool goOn = true;
     if (!Guarded([&] {
-          TStringList errors;
+          TVELRunCheckErrors errors;
           {
             ShowProgress("Checking the model for the generation. Please wait.");
             const TScopeExit hide([] { HideProgress(); });
             errors = ModelCheckErrorsForRun(project_, model_);
           }
-          if (!errors.empty()) goOn = Confirm(GenerationCheckQuestion(errors, GetTargetSettings().dbmsname));
+          if (!errors.Stopping.empty()) {
+            ShowError(GenerationStoppedMessage(errors.Stopping));
+            goOn = false;
+          } else if (!errors.Other.empty()) {
+            goOn = Confirm(GenerationCheckQuestion(errors.Other, GetTargetSettings().dbmsname));
+          }
         }))
       return;
     if (!goOn) return;

@@ -9,6 +9,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTabWidget>
 
 #include <system_error>
@@ -310,6 +311,14 @@ void TFormReport::CreatePages() {
   cbDirective->setGeometry(8, 76, 400, 22);
 
   connect(PageControl, &QTabWidget::currentChanged, this, GuardedSlot([this] { PageChanged(); }));
+  // The width was chosen for other fonts: the window grows until every tab
+  // shows its whole caption.
+  const int wanted = PageControl->tabBar()->sizeHint().width() + 8;
+  if (wanted > PageControl->width()) {
+    const int grow = wanted - PageControl->width();
+    PageControl->resize(wanted, PageControl->height());
+    resize(width() + grow, height());
+  }
 }
 
 void TFormReport::PageChanged() {

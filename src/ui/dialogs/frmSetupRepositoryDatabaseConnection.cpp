@@ -111,6 +111,16 @@ TFormSetupRepositoryDatabaseConnection::TFormSetupRepositoryDatabaseConnection(Q
   eWorkingFolder = new TVELLabeledDirectoryPicker(tsWorkingFolder);
   eWorkingFolder->setObjectName(QStringLiteral("eWorkingFolder"));
   eWorkingFolder->BoundLabel()->SetCaption(QStringLiteral("Working folder:"));
+  // The layout puts the picker at the page's edge: a caption to its left
+  // would fall outside the page, so it stands in the room kept above.
+  eWorkingFolder->SetLabelPosition(lpAbove);
+  // Its folder button stands to its right, outside the layout's cell: the
+  // page keeps room for it.
+  if (QWidget* button = eWorkingFolder->BoundButton()) {
+    QMargins margins = folderPage->contentsMargins();
+    margins.setRight(margins.right() + button->width() + 4);
+    folderPage->setContentsMargins(margins);
+  }
   folderPage->addSpacing(eWorkingFolder->sizeHint().height());
   folderPage->addWidget(eWorkingFolder);
   folderPage->addStretch(1);

@@ -40,10 +40,12 @@ TRepositoryRowsTable::TRepositoryRowsTable(QWidget* parent, std::vector<TReposit
   // The widths were chosen for other fonts: a header never cuts its caption.
   QHeaderView* header = horizontalHeader();
   const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+  // Every header may show the sort arrow beside its caption.
+  const int arrow = header->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header) + margin;
   for (std::size_t i = 0; i < columns_.size(); ++i) {
     const QString caption = QString::fromUtf8(columns_[i].Caption);
     captions << caption;
-    const int needed = header->fontMetrics().horizontalAdvance(caption) + 2 * margin + 2;
+    const int needed = header->fontMetrics().horizontalAdvance(caption) + 2 * margin + arrow + 2;
     setColumnWidth(static_cast<int>(i), std::max(columns_[i].Width, needed));
   }
   setHorizontalHeaderLabels(captions);

@@ -31,28 +31,6 @@ bool IsIdentity(const TVELAttribute& attribute) {
 
 std::string EntityText(const TVELEntity& entity) { return entity.ToXML(""); }
 
-// A trigger's statement names its table after ON (FOR on Firebird): a table
-// renamed in the model takes its triggers along, or its own create script
-// would make them on a table that is no longer there. The name keeps its
-// schema and its quotes; only the trigger's own table is renamed.
-std::string TriggerCodeOnRenamedTable(const std::string& code, const std::string& oldName,
-                                      const std::string& newName) {
-  static const std::regex onTable(
-      R"((\b(?:ON|FOR)\s+)((?:"(?:[^"]|"")*"|`[^`]*`|\[[^\]]*\]|[A-Za-z_][A-Za-z_0-9$]*)\s*\.\s*)?("(?:[^"]|"")*"|`[^`]*`|\[[^\]]*\]|[A-Za-z_][A-Za-z_0-9$]*))",
-      std::regex::icase);
-  for (auto it = std::sregex_iterator(code.begin(), code.end(), onTable); it != std::sregex_iterator(); ++it) {
-    const std::smatch& m = *it;
-    const std::string name = m.str(3);
-    const bool quoted = name.front() == '"' || name.front() == '`' || name.front() == '[';
-    const std::string bare = quoted ? name.substr(1, name.size() - 2) : name;
-    if (quoted ? bare != oldName : !SameText(bare, oldName)) continue;
-    const std::string written = quoted ? name.front() + newName + name.back() : newName;
-    return code.substr(0, static_cast<std::size_t>(m.position(3))) + written +
-           code.substr(static_cast<std::size_t>(m.position(3) + m.length(3)));
-  }
-  return code;
-}
-
 }  // namespace
 
 TEntityEditController::TEntityEditController(TVELProject& project, TVELUndoList& undo,
@@ -152,12 +130,7 @@ void WriteEntityValues(TVELEntity& entity, const TEntityGeneralValues& values, b
 void TEntityEditController::Apply(const TEntityGeneralValues& values) {
   if (entity_ == nullptr) return;
   CheckValues(values);
-  const std::string oldName = entity_->GetName();
   WriteEntityValues(*entity_, values, true);
-  // In this step: the entity's record holds its triggers.
-  if (entity_->GetName() != oldName && !oldName.empty())
-    for (TVELTrigger* trigger : entity_->Triggers)
-      trigger->Code = TriggerCodeOnRenamedTable(trigger->Code, oldName, entity_->GetName());
   const bool created = std::find(created_.begin(), created_.end(), entity_) != created_.end();
   // One made just before its editor opened counts as changed once accepted,
   // so that its maker keeps it; the maker's own step undoes it whole.

@@ -538,6 +538,11 @@ void TFormMain::ActiveProjectChanged(TVELProject* project) {
   RefreshUserInterface();
 }
 
+// A "&" in a diagram's name is part of the name, not a mnemonic.
+QString TFormMain::DiagramTabCaption(const TVELDiagram& diagram) {
+  return ToQString(diagram.Name).replace("&", "&&");
+}
+
 void TFormMain::ShowProjectDiagrams(TVELProject* project) {
   const QSignalBlocker block(DiagramPages);
   while (DiagramPages->count() > 0) {
@@ -555,8 +560,7 @@ void TFormMain::ShowProjectDiagrams(TVELProject* project) {
     // Entities, views and packages dragged from the browsers land here.
     view->viewport()->setAcceptDrops(true);
     HookDiagramPaint(diagram);
-    // A "&" in a diagram's name is part of the name, not a mnemonic.
-    DiagramPages->addTab(view, ToQString(diagram->Name).replace("&", "&&"));
+    DiagramPages->addTab(view, DiagramTabCaption(*diagram));
     if (diagram == active) DiagramPages->setCurrentWidget(view);
   }
   ShowActiveDiagram();

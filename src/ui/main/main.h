@@ -440,6 +440,7 @@ private:
   void SaveStateOnClose();
   void ActiveProjectChanged(TVELProject* project);
   void ShowProjectDiagrams(TVELProject* project);
+  static QString DiagramTabCaption(const TVELDiagram& diagram);
   void ShowActiveDiagram();
   void CreatePopups();
   void UnbindBrowsers();

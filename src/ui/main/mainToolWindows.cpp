@@ -195,6 +195,11 @@ void TFormMain::HookProjectEvents(TVELProject* project) {
     if (!IsOpening) ObjectTree().AddDiagramNode(diagram);
   };
   project->OnDiagramRemoved = [this](TVELDiagram* diagram) { ObjectTree().RemoveDiagramNode(diagram); };
+  project->OnDiagramRenamed = [this](TVELDiagram* diagram) {
+    for (int page = 0; page < DiagramPages->count(); ++page)
+      if (DiagramView(page) != nullptr && DiagramView(page)->Panel() == diagram)
+        DiagramPages->setTabText(page, DiagramTabCaption(*diagram));
+  };
 }
 
 void TFormMain::HookDiagramPaint(TVELDiagram* diagram) {

@@ -202,29 +202,22 @@ TEST_F(GenerateDialogTest, NothingToGenerateKeepsTheDialogOpen) {
   EXPECT_EQ(Errors(), (std::vector<std::string>{"SQL drop file is required."}));
 }
 
-TEST_F(GenerateDialogTest, TheCheckFindingErrorsIsToldBeforeTheRun) {
+// An error in an object the run creates stops the run before it writes
+// anything, so no Yes is offered that would write nothing: the window says
+// why and stays open for another choice.
+TEST_F(GenerateDialogTest, AnErrorThatStopsTheRunIsToldAndTheWindowStaysOpen) {
   OpenProject("sqlite3");
   TVELEntity* orders = AddEntity("Orders", 10);
   AddEntity("Lines", 200);
   AddTypedAttribute(*orders, "", "INTEGER");
-  const std::string question =
-      "Confirm: The model check finds 1 error(s) in what would be generated for SQLite 3:\r\nOrders.: Attribute "
-      "name may not be empty.\r\nGo on with the generation? An error in an object it creates stops it before any "
-      "file is written; No returns to this window.";
 
-  // No: the window stays open for another choice.
   bool stayedOpen = false;
-  prompter_.Answer = mrNo;
+  prompter_.Answer = mrYes;
   EXPECT_FALSE(Run([&](TFormGenerate& form) { FillScriptFiles(form); }, &stayedOpen));
   EXPECT_TRUE(stayedOpen);
-  EXPECT_EQ(Questions(), TStringList{question});
-
-  // Yes: the settings are stored and the run goes on to say the rest.
-  prompter_.Log.clear();
-  prompter_.Answer = mrYes;
-  EXPECT_TRUE(Run([&](TFormGenerate& form) { FillScriptFiles(form); }, &stayedOpen));
-  EXPECT_FALSE(stayedOpen);
-  EXPECT_EQ(Questions(), TStringList{question});
+  EXPECT_EQ(Questions(), TStringList{});
+  EXPECT_EQ(Errors(), (std::vector<std::string>{"No script was written: the model check finds errors in the objects "
+                                                "it would create.\r\nOrders.: Attribute name may not be empty."}));
 
   // The table left out of the generation, its error is no concern of the run.
   prompter_.Log.clear();
@@ -235,6 +228,7 @@ TEST_F(GenerateDialogTest, TheCheckFindingErrorsIsToldBeforeTheRun) {
     FillScriptFiles(form);
   }));
   EXPECT_EQ(Questions(), TStringList{});
+  EXPECT_EQ(Errors(), std::vector<std::string>{});
 }
 
 TEST_F(GenerateDialogTest, TheSelectionButtonsCheckNodes) {

@@ -6,6 +6,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QtTest/QTest>
 
@@ -101,6 +102,8 @@ TEST_F(ReportDialogsTest, FreshDialogAndWhatOKWrites) {
     EXPECT_TRUE(form.rbAllObjects->isChecked());
     EXPECT_FALSE(form.chIgnoreIndexesOnKeys->isChecked());
     EXPECT_EQ(form.PageControl->count(), 7);
+    // Every tab shows its whole caption: none is elided for want of room.
+    EXPECT_LE(form.PageControl->tabBar()->sizeHint().width(), form.PageControl->tabBar()->width());
     for (int page = 0; page < form.PageControl->count(); ++page) {
       form.PageControl->setCurrentIndex(page);
       ExpectCaptionsFit(form);

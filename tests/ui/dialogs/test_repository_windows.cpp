@@ -755,6 +755,17 @@ TEST_F(RepositoryConnectionTest, ConnectionWindowFillsTheLocalFileAndChecksTheWo
     EXPECT_FALSE(form.lRepositoryAdmin->isVisible());
     ExpectCaptionsFit(form);
     Screenshot(form);
+    // The working folder's caption and its folder button stand inside their page.
+    form.PageControl->setCurrentWidget(form.tsWorkingFolder);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    for (QWidget* part : form.tsWorkingFolder->findChildren<QWidget*>()) {
+      if (!part->isVisibleTo(form.tsWorkingFolder)) continue;
+      const QRect placed(part->mapTo(form.tsWorkingFolder, QPoint(0, 0)), part->size());
+      EXPECT_TRUE(form.tsWorkingFolder->rect().contains(placed)) << part->objectName().toStdString();
+    }
+    ExpectCaptionsFit(form);
+    Screenshot(form, "working-folder");
+    form.PageControl->setCurrentIndex(0);
     form.Frame->SetDbId(kBuiltinRepositoryId);
     TVELSettingsList values;
     form.Frame->LoadParameters(values);

@@ -53,6 +53,8 @@ protected:
         dynamic_cast<QLineEdit*>(form->Frame->FindParameterControl(key))->setText(ToQPath(file));
       form->cbArchiveModel->setChecked(Archive);
       form->bOK->click();
+      // A refusal keeps the window open for another choice; the user closes it.
+      if (form->isVisible()) form->reject();
       return true;
     }
     if (auto* check = dynamic_cast<TFormModelCheck*>(&d)) {
@@ -174,23 +176,14 @@ TEST_F(GenerateCommandsTest, GenerationChecksAsksWritesAndReports) {
   AddTable("Orders");
   TVELEntity* second = AddTable("Orders");
 
-  // A model error: the window asks first; No returns to it (and its answer
-  // here closes it), Yes goes on: the check runs, the list shows it,
-  // nothing is written.
-  Generate();
-  ASSERT_EQ(Seen.size(), 2u);
-  EXPECT_EQ(Seen[0], "Generate dialog");
-  EXPECT_EQ(Seen[1].rfind("The model check finds 2 error(s) in what would be generated for SQLite 3:\n", 0), 0u)
-      << Seen[1];
-  EXPECT_FALSE(fs::exists(create_));
-  Seen.clear();
+  // A model error in a table the run writes: the window says so and offers
+  // no Yes, since the run would write nothing (its answer here closes it).
   BoxAnswer = "Yes";
   Generate();
-  ASSERT_EQ(Seen.size(), 3u);
-  EXPECT_EQ(Seen[0], "Generate dialog");
-  EXPECT_EQ(Seen[2], kModelHasErrorsMessage);
-  EXPECT_FALSE(PanelLines().empty());
-  EXPECT_TRUE(window_->DockPanel(0)->isVisible());
+  EXPECT_EQ(Seen, (std::vector<std::string>{"Generate dialog",
+                                            "No script was written: the model check finds errors in the objects it "
+                                            "would create.\nOrders: Name \"Orders\" is not unique.\nOrders: Name "
+                                            "\"Orders\" is not unique."}));
   EXPECT_FALSE(fs::exists(create_));
 
   // An existing script: refused, the run ends silently.
@@ -227,17 +220,13 @@ TEST_F(GenerateCommandsTest, GenerationChecksAsksWritesAndReports) {
 }
 
 TEST_F(GenerateCommandsTest, AColumnTheCheckRefusesStopsTheRunNamedBeforeAnyFile) {
-  // A column without a name cannot be written: the run says which and
-  // writes nothing, without the check option.
+  // A column without a name cannot be written: the window says which and
+  // writes nothing, and offers no Yes that would write nothing either.
   AddTypedAttribute(*AddTable("Orders"), "", "INTEGER");
   Archive = true;
   BoxAnswer = "Yes";
   Generate();
   EXPECT_EQ(Seen, (std::vector<std::string>{"Generate dialog",
-                                            "The model check finds 1 error(s) in what would be generated for SQLite "
-                                            "3:\nOrders.: Attribute name may not be empty.\nGo on with the generation? "
-                                            "An error in an object it creates stops it before any file is written; No "
-                                            "returns to this window.",
                                             "No script was written: the model check finds errors in the objects it "
                                             "would create.\nOrders.: Attribute name may not be empty."}));
   EXPECT_TRUE(ResultFiles.empty());

@@ -709,3 +709,23 @@ TEST_F(ObjectCommandsTest, ACancelledNewDiagramLeavesNothingAndTheBrowserWhereIt
   EXPECT_EQ(Undo().Count(), actions);
   EXPECT_EQ(window_->ObjectTree().GetSelectedObject(), dept);
 }
+
+// The diagram's tab shows its new name at once, and its old one again after
+// the rename is undone.
+TEST_F(ObjectCommandsTest, ARenamedDiagramsTabTakesItsNewName) {
+  TVELDiagram* diagram = Active()->GetActiveDiagram();
+  ASSERT_NE(diagram, nullptr);
+  const QString before = window_->DiagramPages->tabText(0);
+  Editor = [](QDialog& dialog) {
+    auto* form = dynamic_cast<TFormDiagramProperties*>(&dialog);
+    if (form == nullptr) return false;
+    form->eDiagramName->setText(QStringLiteral("Sales & stock"));
+    form->bOK->click();
+    return true;
+  };
+  Trigger("&Diagram/Diagram properties...");
+  EXPECT_EQ(diagram->Name, "Sales & stock");
+  EXPECT_EQ(window_->DiagramPages->tabText(0), QStringLiteral("Sales && stock"));
+  window_->UndoLastAction();
+  EXPECT_EQ(window_->DiagramPages->tabText(0), before);
+}

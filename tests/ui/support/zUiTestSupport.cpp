@@ -190,11 +190,15 @@ void ExpectCaptionsFit(QWidget& window) {
     if (!header->isVisibleTo(&window) || header->orientation() != Qt::Horizontal || header->model() == nullptr)
       continue;
     const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    // The sorted column keeps room for its arrow beside the caption.
+    const int arrowRoom = header->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header) + margin;
     for (int section = 0; section < header->count(); ++section) {
       if (header->isSectionHidden(section)) continue;
       const QString caption = header->model()->headerData(section, Qt::Horizontal).toString();
       if (caption.isEmpty()) continue;
-      EXPECT_LE(CaptionTextWidth(header->font(), caption) + 2 * margin, header->sectionSize(section))
+      const int arrow =
+          header->isSortIndicatorShown() && header->sortIndicatorSection() == section ? arrowRoom : 0;
+      EXPECT_LE(CaptionTextWidth(header->font(), caption) + 2 * margin + arrow, header->sectionSize(section))
           << caption.toStdString();
     }
   }
