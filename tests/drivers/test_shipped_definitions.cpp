@@ -237,7 +237,7 @@ std::set<std::string> TablePlaceholders() {
                                "%tableabbreviation%", "%tableoptions%",     "%begintablescript%",
                                "%endtablescript%",  "%terminator%",       "%partitionby%",
                                "%partitionof%",     "%partitionbound%",     "%virtualtable%",
-                               "%temporary%",       "%oncommit%"};
+                               "%temporary%",       "%oncommit%",           "%autonumberkeys%"};
   AddAll(set, NameForms("", "table"));
   AddAll(set, NameForms("old", "table"));
   return set;
@@ -290,7 +290,7 @@ std::set<std::string> PlaceholdersOf(TFill fill) {
     case TFill::Constraint:
       set = {"%oldconstraintname%", "%constraint%",    "%parentcolumns%", "%writtenparentcolumns%", "%deleterule%",  "%updaterule%",
              "%constraintcolumn%",  "%constraintcolumns%", "%constraintoptions%", "%constraintnullsoption%",
-             "%constraintmatchoption%", "%deleterulecolumns%",
+             "%constraintmatchoption%", "%deleterulecolumns%", "%fkindexname%",
              "%defaultvalue%",
              "%pkclustering%",      "%notnull%",       "%columndatatype%", "%childcolumns%", "%terminator%"};
       AddAll(set, NameForms("", "constraint"));
@@ -348,7 +348,7 @@ TFill FillOfKey(std::string_view key) {
     put(TFill::Column, {"SQLCreateColumn", "SQLCreateTempTableColumn", "SQLAddColumn", "SQLAddColumnComment",
                         "SQLDropColumn", "SQLDropColumnComment", "SQLModifyColumn", "SQLModifyColumnDataType",
                         "SQLModifyPosition", "SQLModifyColumnComment", "SQLRenameColumn"});
-    put(TFill::Index, {"SQLCreateIndex", "SQLDropIndex"});
+    put(TFill::Index, {"SQLCreateIndex", "SQLCreateTableIndex", "SQLDropIndex"});
     put(TFill::IndexColumn, {"SQLIndexColumn"});
     put(TFill::Constraint,
         {"SQLCreateUniqueConstraint", "SQLCreatePKConstraint", "SQLCreateFKConstraint",

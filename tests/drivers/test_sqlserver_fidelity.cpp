@@ -55,7 +55,7 @@ TEST(SQLServerFidelity, ScriptsComeBackAsWritten) {
         "[Ext] NVARCHAR(8),"},
        {"The full-text index of table \"Doc\" is kept as a statement run after the table; the full-text catalog it is "
         "made in is not modelled.",
-        "skipped: 1 CREATE FULLTEXT CATALOG statement (not modelled)."},
+        "CREATE FULLTEXT CATALOG DocCatalog: not kept: the whole statement (AS DEFAULT)"},
        {"INDEX [] ON", "TYPE COLUMN Ext,\r\n", "[Body TYPE COLUMN Ext]"}},
       {"an alias type made by CREATE TYPE ... FROM keeps its NOT NULL",
        "CREATE TYPE [dbo].[Flag] FROM [bit] NOT NULL\nGO\n",

@@ -55,7 +55,7 @@ void ExpectSameDefinition(const TVELDatabaseSettings& a, const TVELDatabaseSetti
 
 TEST(DatabaseSettings, TableHoldsEveryKeyOnceInFileOrder) {
   const auto& keys = DefinitionKeys();
-  EXPECT_EQ(keys.size(), 10u + 17 + 1 + 7 + 3 + 3 + 14 + 11 + 48 + 22 + 2 + 11 + 1 + 2 + 3 + 2 + 102);
+  EXPECT_EQ(keys.size(), 10u + 17 + 1 + 7 + 3 + 3 + 14 + 11 + 49 + 22 + 2 + 11 + 1 + 2 + 3 + 2 + 103);
   for (std::size_t i = 0; i < keys.size(); ++i)
     for (std::size_t j = i + 1; j < keys.size(); ++j)
       EXPECT_FALSE(SameText(keys[i].Section, keys[j].Section) && SameText(keys[i].Name, keys[j].Name)) << keys[i].Name;
