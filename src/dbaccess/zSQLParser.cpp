@@ -491,7 +491,9 @@ void TVELSQLParser::WarnClientVariables(const std::string& text) {
   }
   if (variables.empty()) return;
   std::string head;
-  for (const char c : TrimView(ExpandStringRefs(text)))
+  // The expanded text must outlive the view of it the loop walks.
+  const std::string expanded = ExpandStringRefs(text);
+  for (const char c : TrimView(expanded))
     if (static_cast<unsigned char>(c) > ' ') head += c;
     else if (!head.empty() && head.back() != ' ') head += ' ';
   if (Utf8Length(head) > 60) head = std::string(Utf8HeadChars(head, 60)) + "...";
